@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: unit, processor, host-level (the built VST3 loaded
+# through JUCE's VST3 hosting) and the LV2 bundle checked with the LV2 library's own tools.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-packages.sh
+export CCACHE_BASEDIR="$PWD"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j2
+
+ctest --test-dir build --output-on-failure -j2

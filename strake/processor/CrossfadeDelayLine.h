@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace strake
+{
+// A power-of-two delay line whose delay changes by a raised-cosine crossfade between the
+// old and the new read position, so a latency change never clicks.
+class CrossfadeDelayLine
+{
+public:
+    // Smallest power of two strictly greater than minimumLength.
+    static int sizeAbove (int minimumLength);
+
+    // Reallocates only when the size or channel count changes; size must be a power of two.
+    void allocate (int numChannels, int size);
+    void clear();
+
+    // Clamped to 0..size-1. While a crossfade runs the delay waits as the pending one.
+    void setDelay (int newDelay, int crossfadeLength);
+    // Moves at once, dropping any crossfade or pending change.
+    void setDelayNow (int newDelay);
+
+    // Per sample: write then read, so a delay of 0 returns the input. Call advance() once
+    // after all channels of the sample.
+    float process (int channel, float input) noexcept
+    {
+        auto* data = buffer.getWritePointer (channel);
+        data[writeIndex] = input;
+        const auto y = data[(writeIndex - delay) & mask];
+
+        if (fadeRemaining <= 0)
+            return y;
+
+        const auto yp = data[(writeIndex - previousDelay) & mask];
+        return yp + fadeGain * (y - yp);
+    }
+
+    void advance() noexcept
+    {
+        isCleared = false;
+        writeIndex = (writeIndex + 1) & mask;
+
+        if (fadeRemaining > 0 && --fadeRemaining == 0 && pendingDelay >= 0)
+            startCrossfade (std::exchange (pendingDelay, -1), fadeLength);
+        else
+            updateFadeGain();
+    }
+
+    // The same as process/advance over a block, with straight copies while no crossfade runs.
+    void processBlock (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept;
+
+    int getDelay() const noexcept { return delay; }
+    int getPendingDelay() const noexcept { return pendingDelay; }
+    // The delay the line is heading for: the pending one, else the current one.
+    int getTargetDelay() const noexcept { return pendingDelay >= 0 ? pendingDelay : delay; }
+    bool isCrossfading() const noexcept { return fadeRemaining > 0; }
+    int getSize() const noexcept { return size; }
+
+private:
+    void startCrossfade (int newDelay, int length) noexcept;
+    void updateFadeGain() noexcept;
+    void copyRun (const float* const* inputs, float* const* outputs, int numChannels, int offset, int run) noexcept;
+
+    juce::AudioBuffer<float> buffer;
+    int size = 0, mask = 0, writeIndex = 0;
+    int delay = 0, previousDelay = 0;
+    int fadeRemaining = 0, fadeLength = 0, pendingDelay = -1;
+    float fadeGain = 0.0f;
+    bool isCleared = false;
+};
+} // namespace strake

@@ -1,0 +1,158 @@
+#include "strake/processor/Params.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace strake::params
+{
+namespace
+{
+juce::String format (const char* pattern, double value)
+{
+    char text[64];
+    std::snprintf (text, sizeof (text), pattern, value);
+    return text;
+}
+
+// Halves go to even, as the default floating-point rounding mode does.
+long nearestInteger (float value) { return std::lrint (value); }
+
+juce::String decibelText (float value, bool withSign)
+{
+    if (std::abs (value) < 0.05f)
+        value = 0.0f;
+
+    const auto number = std::abs (value) < 100.0f ? format ("%.1f", value) : format ("%g", value);
+    return (withSign && value > 0.0f ? "+" : "") + number + " dB";
+}
+
+juce::ParameterID idFor (const juce::String& id) { return { id, 1 }; }
+
+using TextFromValue = std::function<juce::String (float)>;
+using ValueFromText = std::function<float (const juce::String&)>;
+
+std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name,
+                                                      juce::NormalisableRange<float> range, float defaultValue,
+                                                      TextFromValue toText, ValueFromText fromText)
+{
+    auto attributes = juce::AudioParameterFloatAttributes()
+                          .withStringFromValueFunction ([toText] (float v, int) { return toText (v); })
+                          .withValueFromStringFunction ([fromText] (const juce::String& t) { return fromText (t); });
+    return std::make_unique<juce::AudioParameterFloat> (idFor (id), name, range, defaultValue, attributes);
+}
+} // namespace
+
+juce::NormalisableRange<float> logRange (float min, float max)
+{
+    return { min, max,
+             [] (float start, float end, float p) { return start * std::pow (end / start, p); },
+             [] (float start, float end, float v) {
+                 return std::log (juce::jlimit (start, end, v) / start) / std::log (end / start);
+             },
+             [] (float start, float end, float v) { return juce::jlimit (start, end, v); } };
+}
+
+std::unique_ptr<juce::AudioParameterFloat> decibels (const juce::String& id, const juce::String& name,
+                                                     float min, float max, float defaultValue, float interval)
+{
+    return makeFloat (id, name, { min, max, interval }, defaultValue, signedDecibelText, numberFromText);
+}
+
+std::unique_ptr<juce::AudioParameterFloat> decibelAmount (const juce::String& id, const juce::String& name,
+                                                          float min, float max, float defaultValue)
+{
+    return makeFloat (id, name, { min, max }, defaultValue, unsignedDecibelText, numberFromText);
+}
+
+std::unique_ptr<juce::AudioParameterFloat> percent (const juce::String& id, const juce::String& name,
+                                                    float min, float max, float defaultValue)
+{
+    return makeFloat (id, name, { min, max }, defaultValue, percentText, numberFromText);
+}
+
+std::unique_ptr<juce::AudioParameterFloat> frequency (const juce::String& id, const juce::String& name,
+                                                      float min, float max, float defaultValue)
+{
+    return makeFloat (id, name, logRange (min, max), defaultValue, frequencyText, frequencyFromText);
+}
+
+std::unique_ptr<juce::AudioParameterFloat> ratio (const juce::String& id, const juce::String& name,
+                                                  float min, float max, float defaultValue)
+{
+    return makeFloat (id, name, logRange (min, max), defaultValue, ratioText, ratioFromText);
+}
+
+std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const juce::String& name,
+                                                   float min, float max, float defaultValue)
+{
+    return makeFloat (id, name, logRange (min, max), defaultValue, timeText, timeFromText);
+}
+
+juce::String signedDecibelText (float value) { return decibelText (value, true); }
+
+juce::String unsignedDecibelText (float value) { return decibelText (value, false); }
+
+juce::String timeText (float ms)
+{
+    if (ms >= 1000.0f)
+        return format ("%.2f", ms / 1000.0f) + " s";
+    if (ms >= 100.0f)
+        return juce::String (nearestInteger (ms)) + " ms";
+    if (ms >= 10.0f)
+        return format ("%.1f", ms) + " ms";
+    return format ("%.2f", ms) + " ms";
+}
+
+juce::String frequencyText (float hz)
+{
+    if (hz >= 10000.0f)
+        return format ("%.1f", hz / 1000.0f) + " kHz";
+    if (hz >= 1000.0f)
+        return format ("%.2f", hz / 1000.0f) + " kHz";
+    if (hz >= 100.0f)
+        return juce::String (nearestInteger (hz)) + " Hz";
+    if (hz >= 10.0f)
+        return format ("%.1f", hz) + " Hz";
+    return format ("%.2f", hz) + " Hz";
+}
+
+juce::String percentText (float value) { return juce::String (nearestInteger (value)) + "%"; }
+
+juce::String ratioText (float value)
+{
+    if (value >= 99.5f)
+        return juce::CharPointer_UTF8 ("\xe2\x88\x9e : 1");
+    if (std::abs (value - std::round (value)) < 0.05f || value >= 10.0f)
+        return juce::String (nearestInteger (value)) + " : 1";
+    return format ("%.1f", value) + " : 1";
+}
+
+float numberFromText (const juce::String& text)
+{
+    const auto kept = text.trim().retainCharacters ("0123456789.,-+eE").replaceCharacter (',', '.');
+    return std::strtof (kept.toRawUTF8(), nullptr);
+}
+
+float timeFromText (const juce::String& text)
+{
+    const auto lower = text.toLowerCase().trim();
+    const auto value = numberFromText (lower);
+    return lower.contains ("s") && ! lower.contains ("ms") ? value * 1000.0f : value;
+}
+
+float frequencyFromText (const juce::String& text)
+{
+    const auto lower = text.toLowerCase().trim();
+    const auto value = numberFromText (lower);
+    return lower.contains ("k") ? value * 1000.0f : value;
+}
+
+float ratioFromText (const juce::String& text)
+{
+    const auto lower = text.trim().toLowerCase();
+    if (lower.contains ("inf") || lower.contains (juce::CharPointer_UTF8 ("\xe2\x88\x9e")))
+        return 1000000.0f;
+    return numberFromText (lower.upToFirstOccurrenceOf (":", false, false));
+}
+} // namespace strake::params

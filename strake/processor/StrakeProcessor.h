@@ -1,0 +1,167 @@
+#pragma once
+
+#include "strake/processor/CrossfadeDelayLine.h"
+#include "strake/processor/FactoryPreset.h"
+#include "strake/processor/LevelMeterSource.h"
+#include "strake/processor/LoudnessMatch.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <vector>
+
+namespace strake
+{
+struct ProcessorOptions
+{
+    bool withSidechain = false;     // declare a stereo "Sidechain" input, off by default
+    bool allowMonoToStereo = false; // accept a mono main input feeding a stereo output
+};
+
+// The audio processor base of every product of the family. It owns the buses, the parameter
+// tree with its undo manager and the host bypass, and wraps the product's DSP in the services
+// that every product shares: a latency-aligned dry path, a click-free bypass, Delta, Match,
+// a warm-up mute after bypass, a declick after host resets, sanitised input and the output
+// meter. Products fill the extension operations.
+class StrakeProcessor : public juce::AudioProcessor,
+                        private juce::AudioProcessorListener
+{
+public:
+    StrakeProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                     juce::String productIdentifier,
+                     std::vector<FactoryPreset> factoryPresets,
+                     ProcessorOptions options);
+    ~StrakeProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    void reset() override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    bool hasEditor() const override { return true; }
+
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Extension operations, filled by the product.
+    virtual void prepareDsp (double sampleRate, int maximumBlockSize) = 0;
+    virtual void processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain) = 0;
+    virtual void resetDsp() {}
+    // Returning true blends the substitute into the dry signal, faded in after the warm-up.
+    virtual bool provideDry (juce::AudioBuffer<float>& substitute, int numChannels, int numSamples);
+    virtual void processBypassed (juce::AudioBuffer<float>& main);
+    virtual void upgradeState (juce::ValueTree& tree, int fromVersion);
+    // The latency the product needs now, or -1 when it has no requirement.
+    virtual int requiredLatency() const { return -1; }
+
+    // Services for the product's DSP.
+    void reportLatency (int samples);
+    bool isFreshStart() const noexcept { return freshStart; }
+    double getPreparedSampleRate() const noexcept { return preparedRate; }
+
+    // Services for the editor (message thread).
+    LevelMeterSource& getOutputMeter() noexcept { return outputMeter; }
+    void setDelta (bool shouldBeOn) noexcept { deltaOn.store (shouldBeOn); }
+    bool isDeltaOn() const noexcept { return deltaOn.load(); }
+    void setMatch (bool shouldBeOn) noexcept;
+    bool isMatchOn() const noexcept { return matchOn.load(); }
+    float getMatchGainDb() const noexcept { return loudnessMatch.getGainDb(); }
+    // A momentary compare of bypass against the loudness-matched effect; returns the new state.
+    bool toggleBypassCompare();
+
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    const juce::String& getProductIdentifier() const noexcept { return productIdentifier; }
+    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
+    const ProcessorOptions& getOptions() const noexcept { return options; }
+
+private:
+    static BusesProperties busesFor (const ProcessorOptions& options);
+    static juce::AudioProcessorValueTreeState::ParameterLayout withBypass (
+        juce::AudioProcessorValueTreeState::ParameterLayout layout);
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+
+    // processBlock steps, in signal order.
+    void restartAfterReset();
+    void handleLongPause (juce::int64 hostPosition);
+    juce::AudioBuffer<float>* takeSidechainView (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& view);
+    void ensureDryCapacity (int numSamples);
+    void pushDry (juce::AudioBuffer<float>& main, int numSamples);
+    void updateBypassSmoother();
+    void processActive (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int numSamples);
+    void planWarmUpForLatencyChange (bool comingBackFromBypass);
+    void blendSubstituteDry (int numChannels, int numSamples);
+    void mixBypass (juce::AudioBuffer<float>& main, int numSamples);
+    void processFullyBypassed (juce::AudioBuffer<float>& main, int numSamples);
+    void applyDelta (juce::AudioBuffer<float>& main, int numSamples);
+    void applyDeclick (juce::AudioBuffer<float>& main, int numSamples);
+    void finishBlock (juce::AudioBuffer<float>& main, int numSamples, juce::int64 hostPosition);
+
+    void restartDryLine();
+    void clearWarmUp() noexcept;
+    bool isDryAudible (int newLatency) const noexcept;
+    int dryChannels (const juce::AudioBuffer<float>& main) const noexcept;
+    juce::int64 readHostPosition();
+
+    const ProcessorOptions options;
+    const juce::String productIdentifier;
+    const std::vector<FactoryPreset> factoryPresets;
+
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+    juce::AudioParameterBool* bypassParameter = nullptr;
+    LevelMeterSource outputMeter;
+
+    juce::AudioBuffer<float> dryBuffer, substituteDryBuffer, sidechainCopy;
+    CrossfadeDelayLine dryLine;
+    int crossfadeLength = 441;
+    juce::SmoothedValue<float> bypassSmoother { 1.0f }, deltaSmoother { 0.0f };
+    std::atomic<bool> deltaOn { false }, matchOn { false };
+    bool compareOn = false, matchBeforeCompare = false;
+    LoudnessMatch loudnessMatch;
+
+    int cachedLatency = 0;
+    bool freshStart = true;
+    std::atomic<bool> resetRequested { false };
+    bool snapBypass = true;
+
+    // Warm-up: hides stale lookahead audio when the effect comes back or its latency grows.
+    int muteRemaining = 0;
+    int samplesSinceStart = 0;
+    bool latencyWindowOpen = false;
+    int fadeRemaining = 0, fadeLength = 0;
+    float fadeStart = 0.0f;
+    int muteAfterFade = 0;
+    int samplesActive = 0;
+    int muteAtStart = 0;
+
+    int declickLength = 1, declickPosition = 1;
+    bool declickPending = false;
+    float lastOutput[2] {};
+    float declickOffset[2] {};
+
+    juce::uint32 blockClock = 0;
+    juce::int64 expectedHostPosition = -1;
+    double preparedRate = 44100.0;
+    std::atomic<bool> prepared { false }, preparing { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StrakeProcessor)
+};
+} // namespace strake

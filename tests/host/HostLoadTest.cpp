@@ -1,0 +1,145 @@
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The module binary sits at "<bundle>/Contents/<architecture>/<name>.so".
+const juce::String bundlePath = juce::File (PALLIX_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+
+struct HostedGate : ::testing::Test
+{
+    static void SetUpTestSuite()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundlePath);
+        ASSERT_EQ (found.size(), 1) << bundlePath;
+        description = new juce::PluginDescription (*found[0]);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete description;
+        description = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE (description, nullptr);
+        juce::VST3PluginFormat format;
+        juce::String error;
+        instance = format.createInstanceFromDescription (*description, 48000.0, 512, error);
+        ASSERT_NE (instance, nullptr) << error;
+    }
+
+    static juce::PluginDescription* description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+juce::PluginDescription* HostedGate::description = nullptr;
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (c, i)))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST_F (HostedGate, IdentityAsTheHostSeesIt)
+{
+    EXPECT_EQ (description->name, "Pallix Noise Gate");
+    EXPECT_EQ (description->manufacturerName, "Ferrin Engineering");
+    EXPECT_EQ (description->version, "1.0.12");
+    EXPECT_EQ (description->category, "Fx|Fx|Dynamics");
+    EXPECT_FALSE (description->isInstrument);
+    EXPECT_EQ (instance->getName(), "Pallix Noise Gate");
+}
+
+TEST_F (HostedGate, SeventeenParametersInOrderWithTextsAndFlags)
+{
+    struct Expected
+    {
+        const char* name;
+        bool automatable;
+        float plain;      // a value to show, in the parameter's own units
+        const char* text; // and how it shows
+    };
+    // Normalised positions are computed by the plug-in, so the host sees each text as typed back.
+    const Expected expected[] = {
+        { "Threshold", true, -40.0f, "-40.0 dB" }, { "Range", true, 40.0f, "40.0 dB" },
+        { "Ratio", true, 3.0f, "3 : 1" },          { "Hysteresis", true, 4.0f, "4.0 dB" },
+        { "Attack", true, 0.5f, "0.50 ms" },       { "Hold", true, 40.0f, "40.0 ms" },
+        { "Release", true, 150.0f, "150 ms" },     { "Lookahead", false, 2.0f, "2.00 ms" },
+        { "SC Low Cut", true, 20.0f, "20.0 Hz" },  { "SC High Cut", true, 20000.0f, "20.0 kHz" },
+        { "Style", true, 0.0f, "Classic" },        { "External Sidechain", true, 0.0f, "Off" },
+        { "SC Listen", true, 0.0f, "Off" },        { "Auto Release", false, 0.0f, "Off" },
+        { "Mix", true, 100.0f, "100%" },           { "Output", true, 0.0f, "0.0 dB" },
+        { "Bypass", true, 0.0f, "Off" },
+    };
+
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 17);
+    for (int i = 0; i < 17; ++i)
+    {
+        auto* p = parameters[i];
+        EXPECT_EQ (p->getName (100), juce::String (expected[i].name)) << i;
+        EXPECT_EQ (p->isAutomatable(), expected[i].automatable) << expected[i].name;
+        // Every parameter is at its default here, and the defaults are the values above.
+        EXPECT_EQ (p->getCurrentValueAsText(), juce::String (expected[i].text)) << expected[i].name;
+    }
+
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+    EXPECT_EQ (bypass, parameters[16]);
+}
+
+TEST_F (HostedGate, BusesAndLatency)
+{
+    ASSERT_EQ (instance->getBusCount (true), 2);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (instance->getBus (true, 1)->getName(), "Sidechain");
+    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (instance->getBus (true, 0)->getNumberOfChannels(), 2);
+    EXPECT_EQ (instance->getBus (false, 0)->getNumberOfChannels(), 2);
+
+    instance->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (instance->getLatencySamples(), 96);
+}
+
+TEST_F (HostedGate, SurvivesWhatDemandingHostsDo)
+{
+    instance->prepareToPlay (48000.0, 512);
+    // Prepared again at another rate without a release in between.
+    instance->prepareToPlay (44100.0, 1024);
+    const auto latency = instance->getLatencySamples();
+    EXPECT_EQ (latency, 88);
+
+    const auto channels = juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    const auto input = harness::signal (44100, 0.5f, channels);
+    juce::AudioBuffer<float> output (channels, input.getNumSamples());
+    output.makeCopyOf (input);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> empty (channels, 0);
+    instance->processBlock (empty, midi);
+
+    // Odd sizes: one sample, a few, a block longer than prepared, the usual, a big one.
+    const int sizes[] = { 1, 4096, 3, 2048, 512, 1, 4096 };
+    int start = 0;
+    for (int index = 0; start < input.getNumSamples(); ++index)
+    {
+        const auto n = juce::jmin (sizes[index % 7], input.getNumSamples() - start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), channels, start, n);
+        instance->processBlock (block, midi);
+        start += n;
+    }
+
+    EXPECT_TRUE (allFinite (output));
+    EXPECT_EQ (harness::latencyOf (input, output, 200), latency);
+}

@@ -1,0 +1,82 @@
+#include "gate/GateProcessor.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Counts heap allocations made by the thread that switched counting on.
+namespace
+{
+thread_local bool counting = false;
+std::atomic<int> allocations { 0 };
+
+void* allocate (std::size_t size)
+{
+    if (counting)
+        allocations.fetch_add (1);
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+struct CountAllocations
+{
+    CountAllocations() { allocations = 0, counting = true; }
+    ~CountAllocations() { counting = false; }
+};
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+TEST (AudioThread, ProcessBlockNeverAllocatesAfterPrepare)
+{
+    gate::GateProcessor processor;
+    processor.enableAllBuses();
+    harness::prepare (processor, 48000.0, 512);
+
+    auto& tree = processor.getParameterTree();
+    juce::AudioBuffer<float> buffer (4, 512);
+    juce::MidiBuffer midi;
+    auto input = harness::signal (512, 0.3f, 4);
+
+    // Flip through the paths a session visits: bypass ramps, Delta, Match, a lookahead change,
+    // a host reset, and odd block sizes up to the prepared one.
+    struct Step
+    {
+        const char* parameter;
+        float value;
+    };
+    const Step steps[] = { { nullptr, 0 }, { "bypass", 1 }, { "bypass", 0 }, { "lookahead", 0.8f },
+                           { "style", 1 }, { "scLowCut", 0.5f }, { "mix", 0.5f }, { "listen", 1 } };
+
+    int total = 0;
+    for (const auto& step : steps)
+    {
+        if (step.parameter != nullptr)
+            tree.getParameter (step.parameter)->setValueNotifyingHost (step.value);
+        processor.setDelta (step.value > 0.5f);
+        processor.setMatch (true);
+        processor.reset();
+
+        CountAllocations scope;
+        for (int blockIndex = 0; blockIndex < 200; ++blockIndex)
+        {
+            const auto n = blockIndex % 7 == 0 ? 1 + blockIndex : 512;
+            buffer.setSize (4, n, false, false, true);
+            for (int c = 0; c < 4; ++c)
+                buffer.copyFrom (c, 0, input, c, 0, n);
+            processor.processBlock (buffer, midi);
+        }
+        total += allocations.load();
+    }
+
+    EXPECT_EQ (total, 0);
+}

@@ -1,0 +1,138 @@
+#include "strake/processor/CrossfadeDelayLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// Input x[n] = n makes every read position visible in the output.
+struct RampLine
+{
+    strake::CrossfadeDelayLine line;
+    int n = 0;
+
+    RampLine() { line.allocate (1, 64), line.clear(); }
+
+    float step()
+    {
+        const auto y = line.process (0, (float) n++);
+        line.advance();
+        return y;
+    }
+};
+
+float raisedCosine (int remaining, int length)
+{
+    const auto t = 1.0f - (float) remaining / (float) length;
+    return 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * t);
+}
+} // namespace
+
+TEST (CrossfadeDelayLine, SizesArePowersOfTwoAboveTheMinimum)
+{
+    EXPECT_EQ (strake::CrossfadeDelayLine::sizeAbove (442), 512);
+    EXPECT_EQ (strake::CrossfadeDelayLine::sizeAbove (512), 1024);
+    EXPECT_EQ (strake::CrossfadeDelayLine::sizeAbove (1765), 2048);
+}
+
+TEST (CrossfadeDelayLine, DelayZeroReturnsTheCurrentSampleAndDelaysAreClamped)
+{
+    RampLine ramp;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (ramp.step(), (float) i);
+
+    ramp.line.setDelay (1000, 0);
+    EXPECT_EQ (ramp.line.getDelay(), 63);
+}
+
+TEST (CrossfadeDelayLine, ADelayChangeCrossfadesWithARaisedCosine)
+{
+    RampLine ramp;
+    ramp.line.setDelay (10, 0);
+    for (int i = 0; i < 40; ++i)
+        ramp.step();
+
+    ramp.line.setDelay (20, 8);
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto n = (float) ramp.n;
+        const auto expected = (n - 10.0f) + raisedCosine (8 - k, 8) * ((n - 20.0f) - (n - 10.0f));
+        ASSERT_NEAR (ramp.step(), expected, 1.0e-4f) << k;
+    }
+    EXPECT_FALSE (ramp.line.isCrossfading());
+    EXPECT_EQ (ramp.step(), (float) (ramp.n - 1 - 20));
+}
+
+TEST (CrossfadeDelayLine, ADelayAskedForDuringACrossfadeWaitsItsTurn)
+{
+    RampLine ramp;
+    for (int i = 0; i < 40; ++i)
+        ramp.step();
+
+    ramp.line.setDelay (20, 8);
+    ramp.step(), ramp.step();
+    ramp.line.setDelay (30, 8);
+    EXPECT_EQ (ramp.line.getPendingDelay(), 30);
+    EXPECT_EQ (ramp.line.getTargetDelay(), 30);
+
+    // Asking for the delay already being faded to cancels the pending one.
+    ramp.line.setDelay (20, 8);
+    EXPECT_EQ (ramp.line.getPendingDelay(), -1);
+    ramp.line.setDelay (30, 8);
+
+    for (int k = 2; k < 8; ++k)
+        ramp.step();
+    // The first fade has ended, and the second one starts from 20 toward 30.
+    EXPECT_TRUE (ramp.line.isCrossfading());
+    EXPECT_EQ (ramp.line.getDelay(), 30);
+    const auto n = (float) ramp.n;
+    EXPECT_NEAR (ramp.step(), n - 20.0f, 1.0e-4f);
+    for (int k = 1; k < 8; ++k)
+        ramp.step();
+    EXPECT_EQ (ramp.step(), (float) (ramp.n - 1 - 30));
+}
+
+TEST (CrossfadeDelayLine, BlockProcessingMatchesSampleBySample)
+{
+    strake::CrossfadeDelayLine perSample, perBlock;
+    for (auto* line : { &perSample, &perBlock })
+        line->allocate (2, 256), line->clear();
+
+    juce::Random random (7);
+    std::vector<float> in[2], outA[2], outB[2];
+    const int total = 2000;
+    for (int c = 0; c < 2; ++c)
+    {
+        in[c].resize (total);
+        outA[c].resize (total);
+        outB[c].resize (total);
+        for (auto& x : in[c])
+            x = random.nextFloat();
+    }
+
+    for (int start = 0, blockIndex = 0; start < total; ++blockIndex)
+    {
+        const auto n = juce::jmin (37 + (blockIndex * 53) % 300, total - start);
+        if (blockIndex % 3 == 1)
+            for (auto* line : { &perSample, &perBlock })
+                line->setDelay ((blockIndex * 29) % 200, 20);
+
+        for (int i = start; i < start + n; ++i)
+        {
+            for (int c = 0; c < 2; ++c)
+                outA[c][(size_t) i] = perSample.process (c, in[c][(size_t) i]);
+            perSample.advance();
+        }
+
+        const float* inputs[] = { in[0].data() + start, in[1].data() + start };
+        float* outputs[] = { outB[0].data() + start, outB[1].data() + start };
+        perBlock.processBlock (inputs, outputs, 2, n);
+        start += n;
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < total; ++i)
+            ASSERT_EQ (outA[c][(size_t) i], outB[c][(size_t) i]) << c << " " << i;
+}
