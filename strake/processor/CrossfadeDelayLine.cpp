@@ -97,7 +97,8 @@ void CrossfadeDelayLine::processBlock (const float* const* inputs, float* const*
             continue;
         }
 
-        const auto run = juce::jmin (numSamples - i, size - writeIndex);
+        // A run longer than size - delay would overwrite samples it has yet to read.
+        const auto run = juce::jmin (numSamples - i, size - writeIndex, size - delay);
         copyRun (inputs, outputs, numChannels, i, run);
         writeIndex = (writeIndex + run) & mask;
         isCleared = false;

@@ -39,6 +39,12 @@ struct HostedGate : ::testing::Test
 
 juce::PluginDescription* HostedGate::description = nullptr;
 
+// The plug-in announces latency changes through the host's message thread, as real hosts run it.
+void letTheHostCatchUp()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
 bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -109,14 +115,18 @@ TEST_F (HostedGate, BusesAndLatency)
     EXPECT_EQ (instance->getBus (false, 0)->getNumberOfChannels(), 2);
 
     instance->prepareToPlay (48000.0, 512);
+    letTheHostCatchUp();
     EXPECT_EQ (instance->getLatencySamples(), 96);
 }
 
 TEST_F (HostedGate, SurvivesWhatDemandingHostsDo)
 {
     instance->prepareToPlay (48000.0, 512);
-    // Prepared again at another rate without a release in between.
-    instance->prepareToPlay (44100.0, 1024);
+    // Prepared again at another rate without a release in between. JUCE's VST3 client copies
+    // into buffers sized by the prepared maximum, so a host may not exceed it: blocks longer
+    // than prepared are covered on the processor itself.
+    instance->prepareToPlay (44100.0, 4096);
+    letTheHostCatchUp();
     const auto latency = instance->getLatencySamples();
     EXPECT_EQ (latency, 88);
 
@@ -129,7 +139,7 @@ TEST_F (HostedGate, SurvivesWhatDemandingHostsDo)
     juce::AudioBuffer<float> empty (channels, 0);
     instance->processBlock (empty, midi);
 
-    // Odd sizes: one sample, a few, a block longer than prepared, the usual, a big one.
+    // Odd sizes: one sample, the largest, a few, the usual ones.
     const int sizes[] = { 1, 4096, 3, 2048, 512, 1, 4096 };
     int start = 0;
     for (int index = 0; start < input.getNumSamples(); ++index)

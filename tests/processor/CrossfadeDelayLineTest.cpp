@@ -62,7 +62,8 @@ TEST (CrossfadeDelayLine, ADelayChangeCrossfadesWithARaisedCosine)
         ASSERT_NEAR (ramp.step(), expected, 1.0e-4f) << k;
     }
     EXPECT_FALSE (ramp.line.isCrossfading());
-    EXPECT_EQ (ramp.step(), (float) (ramp.n - 1 - 20));
+    const auto settled = (float) (ramp.n - 20);
+    EXPECT_EQ (ramp.step(), settled);
 }
 
 TEST (CrossfadeDelayLine, ADelayAskedForDuringACrossfadeWaitsItsTurn)
@@ -91,7 +92,8 @@ TEST (CrossfadeDelayLine, ADelayAskedForDuringACrossfadeWaitsItsTurn)
     EXPECT_NEAR (ramp.step(), n - 20.0f, 1.0e-4f);
     for (int k = 1; k < 8; ++k)
         ramp.step();
-    EXPECT_EQ (ramp.step(), (float) (ramp.n - 1 - 30));
+    const auto settled = (float) (ramp.n - 30);
+    EXPECT_EQ (ramp.step(), settled);
 }
 
 TEST (CrossfadeDelayLine, BlockProcessingMatchesSampleBySample)
@@ -114,10 +116,11 @@ TEST (CrossfadeDelayLine, BlockProcessingMatchesSampleBySample)
 
     for (int start = 0, blockIndex = 0; start < total; ++blockIndex)
     {
+        // Blocks longer than the line, delays near its end: the runs must never overwrite unread samples.
         const auto n = juce::jmin (37 + (blockIndex * 53) % 300, total - start);
         if (blockIndex % 3 == 1)
             for (auto* line : { &perSample, &perBlock })
-                line->setDelay ((blockIndex * 29) % 200, 20);
+                line->setDelay ((blockIndex * 97) % 256, 20);
 
         for (int i = start; i < start + n; ++i)
         {

@@ -288,3 +288,15 @@ TEST_F (BaseFixture, BypassCompareSwitchesMatchOnAndRestoresIt)
     EXPECT_FALSE (product.isMatchOn());
     EXPECT_EQ (product.getBypassParameter()->getValue(), 0.0f);
 }
+
+TEST (BaseBlockSizes, BlocksLongerThanPreparedGrowTheDryPathAndStayAligned)
+{
+    TestProduct product { 64, 0.5f };
+    harness::prepare (product, rate, 64);
+    product.getBypassParameter()->setValueNotifyingHost (1.0f);
+
+    const auto input = harness::signal (12000);
+    const auto output = harness::run (product, input, 3000);
+    for (int i = 0; i < 12000; ++i)
+        ASSERT_EQ (output.getSample (0, i), i >= 64 ? input.getSample (0, i - 64) : 0.0f) << i;
+}
