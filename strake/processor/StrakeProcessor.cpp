@@ -117,11 +117,11 @@ void StrakeProcessor::prepareToPlay (double sr, int maximumBlockSize)
     preparing.store (true);
 
     const auto outputChannels = getMainBusNumOutputChannels();
-    const auto blockSize = juce::jmax (1, maximumBlockSize);
-    dryBuffer.setSize (outputChannels, blockSize);
-    substituteDryBuffer.setSize (outputChannels, blockSize);
+    const auto capacity = juce::jmax (1, maximumBlockSize);
+    dryBuffer.setSize (outputChannels, capacity);
+    substituteDryBuffer.setSize (outputChannels, capacity);
     if (options.allowMonoToStereo)
-        sidechainCopy.setSize (2, blockSize);
+        sidechainCopy.setSize (2, capacity);
 
     dryLine.allocate (juce::jmax (1, outputChannels), dryLineSize);
     dryLine.clear();
@@ -536,8 +536,8 @@ void StrakeProcessor::clearWarmUp() noexcept
 
 juce::int64 StrakeProcessor::readHostPosition()
 {
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
             if (position->getIsPlaying())
                 if (const auto samples = position->getTimeInSamples())
                     return *samples;
