@@ -44,57 +44,6 @@ void GainComputer::setSettings (const Settings& settings) noexcept
     autoRelease = settings.autoRelease;
 }
 
-float GainComputer::process (float windowDb, float envelope) noexcept
-{
-    updateDetector (windowDb);
-
-    const auto target = targetFor (envelope);
-    // Releasing means heading for attenuation on a gate and for recovery on a ducker.
-    const auto releasing = style == Style::ducker ? gainDb <= target : target <= gainDb;
-    auto coefficient = releasing ? (autoRelease ? autoReleaseCoefficient : releaseCoefficient) : attackCoefficient;
-
-    if (styleSettle > 0)
-    {
-        coefficient = std::max (coefficient, settleCoefficient);
-        --styleSettle;
-    }
-
-    gainDb = (gainDb - target) * coefficient + target;
-    return gainDb;
-}
-
-void GainComputer::updateDetector (float windowDb) noexcept
-{
-    if (windowDb >= threshold)
-    {
-        open = true;
-        holdCounter = holdSamples;
-        countOpen();
-    }
-    else if (open)
-    {
-        if (windowDb >= closeLine)
-        {
-            holdCounter = holdSamples;
-            countOpen();
-        }
-        else if (holdCounter >= 1)
-        {
-            --holdCounter;
-            countOpen();
-        }
-        else
-        {
-            close();
-        }
-    }
-}
-
-void GainComputer::countOpen() noexcept
-{
-    openDuration = std::min (openDuration + 1, maximumOpenDuration);
-}
-
 void GainComputer::close() noexcept
 {
     open = false;
@@ -103,17 +52,6 @@ void GainComputer::close() noexcept
     const auto releaseMs = 40.0f + 560.0f * q;
     autoReleaseCoefficient = onePoleCoefficient (releaseMs * 0.001f, sampleRate);
     openDuration = 0;
-}
-
-float GainComputer::targetFor (float envelope) const noexcept
-{
-    switch (style)
-    {
-        case Style::classic: return open ? 0.0f : -range;
-        case Style::smooth: return open ? 0.0f : smoothTarget (threshold, levelToDb (envelope), ratio, range);
-        case Style::ducker: return open ? -range : 0.0f;
-    }
-    return 0.0f;
 }
 
 float GainComputer::smoothTarget (float thresholdDb, float envelopeDb, float expansionRatio, float rangeDb) noexcept

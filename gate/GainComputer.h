@@ -1,6 +1,9 @@
 #pragma once
 
 #include "gate/GateParameters.h"
+#include "gate/Levels.h"
+
+#include <algorithm>
 
 namespace gate
 {
@@ -28,7 +31,24 @@ public:
 
     // windowDb drives the detector; envelope (linear) shapes the Smooth curve, and is only
     // converted to dB when that curve is in use.
-    float process (float windowDb, float envelope) noexcept;
+    float process (float windowDb, float envelope) noexcept
+    {
+        updateDetector (windowDb);
+
+        const auto target = targetFor (envelope);
+        // Releasing means heading for attenuation on a gate and for recovery on a ducker.
+        const auto releasing = style == Style::ducker ? gainDb <= target : target <= gainDb;
+        auto coefficient = releasing ? (autoRelease ? autoReleaseCoefficient : releaseCoefficient) : attackCoefficient;
+
+        if (styleSettle > 0)
+        {
+            coefficient = std::max (coefficient, settleCoefficient);
+            --styleSettle;
+        }
+
+        gainDb = (gainDb - target) * coefficient + target;
+        return gainDb;
+    }
 
     float getGainDb() const noexcept { return gainDb; }
     bool isOpen() const noexcept { return open; }
@@ -37,9 +57,45 @@ public:
     static float smoothTarget (float thresholdDb, float envelopeDb, float expansionRatio, float rangeDb) noexcept;
 
 private:
-    void updateDetector (float windowDb) noexcept;
-    float targetFor (float envelope) const noexcept;
-    void countOpen() noexcept;
+    void updateDetector (float windowDb) noexcept
+    {
+        if (windowDb >= threshold)
+        {
+            open = true;
+            holdCounter = holdSamples;
+            countOpen();
+        }
+        else if (open)
+        {
+            if (windowDb >= closeLine)
+            {
+                holdCounter = holdSamples;
+                countOpen();
+            }
+            else if (holdCounter >= 1)
+            {
+                --holdCounter;
+                countOpen();
+            }
+            else
+            {
+                close();
+            }
+        }
+    }
+
+    float targetFor (float envelope) const noexcept
+    {
+        switch (style)
+        {
+            case Style::classic: return open ? 0.0f : -range;
+            case Style::smooth: return open ? 0.0f : smoothTarget (threshold, levelToDb (envelope), ratio, range);
+            case Style::ducker: return open ? -range : 0.0f;
+        }
+        return 0.0f;
+    }
+
+    void countOpen() noexcept { openDuration = std::min (openDuration + 1, maximumOpenDuration); }
     void close() noexcept;
 
     float sampleRate = 44100.0f;

@@ -1,5 +1,6 @@
 #include "gate/GateProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gate
@@ -15,6 +16,27 @@ void setTarget (Smoother& smoother, float target, bool jump) noexcept
         smoother.setCurrentAndTargetValue (target);
     else if (! juce::approximatelyEqual (target, smoother.getTargetValue()))
         smoother.setTargetValue (target);
+}
+
+// The largest magnitude over the channels, per sample; written as plain loops so they vectorise.
+void peaksOf (const float* const* channels, int numChannels, int start, int count, float* peaks) noexcept
+{
+    if (numChannels == 0)
+    {
+        std::fill (peaks, peaks + count, 0.0f);
+        return;
+    }
+
+    const auto* first = channels[0] + start;
+    for (int j = 0; j < count; ++j)
+        peaks[j] = std::abs (first[j]);
+
+    if (numChannels > 1)
+    {
+        const auto* second = channels[1] + start;
+        for (int j = 0; j < count; ++j)
+            peaks[j] = std::max (peaks[j], std::abs (second[j]));
+    }
 }
 } // namespace
 
@@ -116,9 +138,9 @@ void GateProcessor::updateListenAndSmoothers (bool jump) noexcept
 float GateProcessor::stepListen() noexcept
 {
     if (listenAmount < listenTarget)
-        listenAmount = std::fmin (listenAmount + listenStep, listenTarget);
+        listenAmount = std::min (listenAmount + listenStep, listenTarget);
     else if (listenAmount > listenTarget)
-        listenAmount = std::fmax (listenAmount - listenStep, listenTarget);
+        listenAmount = std::max (listenAmount - listenStep, listenTarget);
     return listenAmount;
 }
 
@@ -134,48 +156,89 @@ void GateProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffe
     gainComputer.setSettings (readGainSettings());
     updateListenAndSmoothers (starting);
 
-    const auto channels = source.numChannels;
-    float* const* audio = main.getArrayOfWritePointers();
-
-    for (int i = 0; i < main.getNumSamples(); ++i)
+    auto* const* audio = main.getArrayOfWritePointers();
+    for (int start = 0; start < main.getNumSamples(); start += chunkSize)
     {
-        float key[2] {};
-        for (int c = 0; c < channels; ++c)
-            key[c] = source.read (c, i);
-        keyPath.process (key, channels);
+        const auto count = juce::jmin (chunkSize, main.getNumSamples() - start);
+        readKey (source, audio, start, count);
+        runDetector (count);
+        delayAndApplyGain (audio, source.numChannels, start, count);
+        feedScreen (audio, source.numChannels, start, count);
+    }
+}
 
-        const auto listen = stepListen();
+void GateProcessor::readKey (const KeyPath::Source& source, const float* const* audio, int start, int count) noexcept
+{
+    float* key[2] = { chunk.key[0], chunk.key[1] };
+    for (int c = 0; c < source.numChannels; ++c)
+    {
+        if (source.channels[c] != nullptr)
+            std::copy (source.channels[c] + start, source.channels[c] + start + count, key[c]);
+        else
+            std::fill (key[c], key[c] + count, 0.0f);
+    }
+    keyPath.filter (key, source.numChannels, count);
+
+    peaksOf (key, source.numChannels, 0, count, chunk.keyPeak);
+    peaksOf (audio, source.numChannels, start, count, chunk.inputPeak);
+}
+
+void GateProcessor::runDetector (int count) noexcept
+{
+    for (int j = 0; j < count; ++j)
+    {
+        keyPath.push (chunk.keyPeak[j]);
+        chunk.listen[j] = stepListen();
         const auto gainDb = gainComputer.process (keyPath.getWindowLevelDb(), keyPath.getEnvelope());
         const auto mix = mixSmoother.getNextValue();
         const auto outputGain = outputSmoother.getNextValue();
 
         // Mix blends unity gain, the dry signal, into the gate's gain.
         const auto gain = gateGain (gainDb) * mix + (1.0f - mix);
-        const auto shownGainDb = mix < 1.0f ? displayedGainDb (gain) : gainDb;
-        const auto wetGain = gain * outputGain;
-
-        auto inputPeak = 0.0f, outputPeak = 0.0f;
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto x = audio[c][i];
-            const auto delayed = audioLine.process (c, x);
-            const auto delayedKey = keyLine.process (c, key[c]);
-
-            auto y = delayed * wetGain;
-            if (listen >= 1.0f)
-                y = delayedKey * outputGain;
-            else if (listen > 0.0f)
-                y += (delayedKey * outputGain - y) * listen;
-
-            audio[c][i] = y;
-            inputPeak = std::fmax (inputPeak, std::abs (x));
-            outputPeak = std::fmax (outputPeak, std::abs (y));
-        }
-        audioLine.advance();
-        keyLine.advance();
-
-        screenFeed.push (inputPeak, outputPeak, shownGainDb, gainComputer.isOpen());
+        chunk.shownGainDb[j] = mix < 1.0f ? displayedGainDb (gain) : gainDb;
+        chunk.wetGain[j] = gain * outputGain;
+        chunk.outputGain[j] = outputGain;
+        chunk.open[j] = gainComputer.isOpen();
     }
+}
+
+void GateProcessor::delayAndApplyGain (float* const* audio, int channels, int start, int count) noexcept
+{
+    float* delayed[2] {};
+    for (int c = 0; c < channels; ++c)
+        delayed[c] = audio[c] + start;
+    float* delayedKey[2] = { chunk.key[0], chunk.key[1] };
+    audioLine.processBlock (delayed, delayed, channels, count);
+    keyLine.processBlock (delayedKey, delayedKey, channels, count);
+
+    // listenAmount moves one way within a chunk, so its ends tell whether it ever left 0.
+    const auto listening = chunk.listen[0] > 0.0f || chunk.listen[count - 1] > 0.0f;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* y = delayed[c];
+        if (! listening)
+        {
+            for (int j = 0; j < count; ++j)
+                y[j] *= chunk.wetGain[j];
+            continue;
+        }
+
+        for (int j = 0; j < count; ++j)
+        {
+            const auto amount = chunk.listen[j];
+            const auto key = delayedKey[c][j] * chunk.outputGain[j];
+            const auto gated = y[j] * chunk.wetGain[j];
+            y[j] = amount >= 1.0f ? key : (amount > 0.0f ? gated + (key - gated) * amount : gated);
+        }
+    }
+}
+
+void GateProcessor::feedScreen (const float* const* audio, int channels, int start, int count) noexcept
+{
+    peaksOf (audio, channels, start, count, chunk.outputPeak);
+    for (int j = 0; j < count; ++j)
+        screenFeed.push (chunk.inputPeak[j], chunk.outputPeak[j], chunk.shownGainDb[j], chunk.open[j]);
 }
 } // namespace gate
 

@@ -38,6 +38,14 @@ private:
     void updateListenAndSmoothers (bool jump) noexcept;
     float stepListen() noexcept;
 
+    // processDsp works through the block in chunks, each in passes: the key over the chunk,
+    // the detector sample by sample, both lookahead lines and the gains over the chunk, then
+    // the screen. Only the detector is sequential by nature; the rest runs as plain loops.
+    void readKey (const KeyPath::Source& source, const float* const* audio, int start, int count) noexcept;
+    void runDetector (int count) noexcept;
+    void delayAndApplyGain (float* const* audio, int channels, int start, int count) noexcept;
+    void feedScreen (const float* const* audio, int channels, int start, int count) noexcept;
+
     GateParameters params;
     double dspSampleRate = 44100.0;
 
@@ -51,6 +59,21 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> outputSmoother { 1.0f };
     CachedConversion<dbToGain> gateGain;
     CachedConversion<levelToDb> displayedGainDb;
+
+    // What the detector pass hands to the others, per sample of the chunk.
+    static constexpr int chunkSize = 256;
+    struct Chunk
+    {
+        float key[2][chunkSize];
+        float keyPeak[chunkSize];
+        float wetGain[chunkSize];
+        float outputGain[chunkSize];
+        float listen[chunkSize];
+        float inputPeak[chunkSize];
+        float outputPeak[chunkSize];
+        float shownGainDb[chunkSize];
+        bool open[chunkSize];
+    } chunk {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GateProcessor)
 };

@@ -39,6 +39,24 @@ public:
         return m0 * x + m1 * band + m2 * low;
     }
 
+    // The same over a stretch of one channel, with the states kept in registers.
+    void process (int channel, float* data, int numSamples) noexcept
+    {
+        auto s1 = ic1[channel], s2 = ic2[channel];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = data[i];
+            const auto d = x - s2;
+            const auto band = a1 * s1 + a2 * d;
+            const auto low = s2 + a2 * s1 + a3 * d;
+            s1 = 2.0f * band - s1;
+            s2 = 2.0f * low - s2;
+            data[i] = m0 * x + m1 * band + m2 * low;
+        }
+        ic1[channel] = s1;
+        ic2[channel] = s2;
+    }
+
     // Out of the path at or below this low cut, and at or above this high cut.
     static constexpr float lowCutOffBelow = 20.05f;
     static constexpr float highCutOffAbove = 19990.0f;

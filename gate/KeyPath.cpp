@@ -43,6 +43,18 @@ void KeyPath::reset() noexcept
     window.reset();
 }
 
+void KeyPath::filter (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    for (auto* keyFilter : { &lowCut, &highCut })
+    {
+        if (! keyFilter->isInPath())
+            continue;
+
+        for (int c = 0; c < numChannels; ++c)
+            keyFilter->process (c, channels[c], numSamples);
+    }
+}
+
 void KeyPath::setCutoffs (float lowCutHz, float highCutHz) noexcept
 {
     lowCut.setCutoff (lowCutHz);

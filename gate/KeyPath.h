@@ -35,24 +35,15 @@ public:
     void reset() noexcept;
     void setCutoffs (float lowCutHz, float highCutHz) noexcept;
 
-    // Filters one sample of each key channel in place and returns the key peak.
-    float process (float* key, int numChannels) noexcept
-    {
-        auto peak = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto x = key[c];
-            if (lowCut.isInPath())
-                x = lowCut.process (c, x);
-            if (highCut.isInPath())
-                x = highCut.process (c, x);
-            key[c] = x;
-            peak = std::fmax (peak, std::abs (x));
-        }
+    // Filters a stretch of each key channel in place; the channels are independent, so
+    // filtering them one after the other equals filtering sample by sample.
+    void filter (float* const* channels, int numChannels, int numSamples) noexcept;
 
-        envelope = std::fmax (envelope * envelopeCoefficient, peak);
-        windowPeak = window.push (peak);
-        return peak;
+    // Per sample: the key peak, the largest filtered key magnitude over the channels.
+    void push (float keyPeak) noexcept
+    {
+        envelope = std::max (envelope * envelopeCoefficient, keyPeak);
+        windowPeak = window.push (keyPeak);
     }
 
     float getWindowLevelDb() noexcept { return windowDb (windowPeak); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace gate
@@ -7,7 +8,7 @@ namespace gate
 // Levels are carried in dB, floored at -120 dB; silence is -120 dB.
 inline float levelToDb (float linear) noexcept
 {
-    return linear > 0.0f ? std::fmax (-120.0f, 20.0f * std::log10 (linear)) : -120.0f;
+    return linear > 0.0f ? std::max (-120.0f, 20.0f * std::log10 (linear)) : -120.0f;
 }
 
 inline float dbToGain (float decibels) noexcept

@@ -19,21 +19,6 @@ void ScreenFeed::prepare (double sampleRate) noexcept
     openInColumn = false;
 }
 
-void ScreenFeed::push (float inputPeak, float outputPeak, float displayedGainDb, bool open) noexcept
-{
-    // The envelopes run across columns, so a loud peak fades over several of them.
-    inputEnvelope = std::max (inputEnvelope * decayCoefficient, inputPeak);
-    outputEnvelope = std::max (outputEnvelope * decayCoefficient, outputPeak);
-    inputMaximum = std::max (inputMaximum, inputEnvelope);
-    outputMaximum = std::max (outputMaximum, outputEnvelope);
-    if (std::abs (displayedGainDb) > std::abs (gainExtreme))
-        gainExtreme = displayedGainDb;
-    openInColumn = openInColumn || open;
-
-    if (++counter >= columnLength)
-        publishColumn();
-}
-
 void ScreenFeed::publishColumn() noexcept
 {
     levelQueue.push ({ levelToDb (inputMaximum), levelToDb (outputMaximum), gainExtreme });

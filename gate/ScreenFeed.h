@@ -2,6 +2,8 @@
 
 #include "gate/ScreenQueue.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace gate
@@ -22,7 +24,20 @@ public:
     void prepare (double sampleRate) noexcept;
 
     // Once per sample, after the output sample is written.
-    void push (float inputPeak, float outputPeak, float displayedGainDb, bool open) noexcept;
+    void push (float inputPeak, float outputPeak, float displayedGainDb, bool open) noexcept
+    {
+        // The envelopes run across columns, so a loud peak fades over several of them.
+        inputEnvelope = std::max (inputEnvelope * decayCoefficient, inputPeak);
+        outputEnvelope = std::max (outputEnvelope * decayCoefficient, outputPeak);
+        inputMaximum = std::max (inputMaximum, inputEnvelope);
+        outputMaximum = std::max (outputMaximum, outputEnvelope);
+        if (std::abs (displayedGainDb) > std::abs (gainExtreme))
+            gainExtreme = displayedGainDb;
+        openInColumn = openInColumn || open;
+
+        if (++counter >= columnLength)
+            publishColumn();
+    }
 
     int getColumnLength() const noexcept { return columnLength; }
 

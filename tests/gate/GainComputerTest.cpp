@@ -54,8 +54,7 @@ struct Detector
 
     bool step (float keyLevel)
     {
-        float k[1] = { keyLevel };
-        key.process (k, 1);
+        key.push (keyLevel);
         gain.process (key.getWindowLevelDb(), key.getEnvelope());
         return gain.isOpen();
     }

@@ -129,15 +129,13 @@ TEST (KeyPath, AnImpulseHoldsTheWindowForExactlyItsLengthAndTheEnvelopeDecaysBy1
     path.setCutoffs (20.0f, 20000.0f);
     ASSERT_EQ (path.getWindowLength(), 221);
 
-    float key[2] = { 1.0f, 0.0f };
-    path.process (key, 2);
+    path.push (1.0f);
     EXPECT_EQ (path.getWindowLevelDb(), 0.0f);
     const auto eightMs = (int) std::lrint (rate * 0.008);
 
     for (int i = 1; i < 1000; ++i)
     {
-        key[0] = key[1] = 0.0f;
-        path.process (key, 2);
+        path.push (0.0f);
         ASSERT_EQ (path.getWindowLevelDb(), i < 221 ? 0.0f : -120.0f) << i;
         if (i % eightMs == 0)
             EXPECT_NEAR (path.getEnvelope(), std::exp (-i / (rate * 0.008)), 1e-4) << i;
