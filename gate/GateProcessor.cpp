@@ -1,11 +1,13 @@
 #include "gate/GateProcessor.h"
 
+#include "gate/FactoryPresets.h"
+
 #include <cmath>
 
 namespace gate
 {
 GateProcessor::GateProcessor()
-    : StrakeProcessor (createLayout(), "Gate", {}, { true, false }),
+    : StrakeProcessor (createLayout(), "Gate", createFactoryPresets(), { true, false }),
       params (getParameterTree())
 {
 }
