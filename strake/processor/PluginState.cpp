@@ -73,8 +73,9 @@ void applySnapshot (juce::AudioProcessorValueTreeState& state, const juce::Value
         if (parameter == nullptr || id == bypassId)
             continue;
 
+        // Out-of-range values, infinite ones included, clamp; a NaN has no place to go.
         const auto plain = (float) child[ids::value];
-        if (std::isfinite (plain))
+        if (! std::isnan (plain))
             setWithGesture (*parameter, parameter->convertTo0to1 (plain));
     }
 

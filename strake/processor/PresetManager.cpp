@@ -446,7 +446,7 @@ std::map<juce::String, float> paramValuesOf (const juce::XmlElement& xml)
 {
     std::map<juce::String, float> values;
     for (const auto* child : xml.getChildWithTagNameIterator ("PARAM"))
-        if (const auto value = (float) child->getDoubleAttribute ("value"); std::isfinite (value))
+        if (const auto value = (float) child->getDoubleAttribute ("value"); ! std::isnan (value))
             values[child->getStringAttribute ("id")] = value;
     return values;
 }

@@ -3,6 +3,7 @@
 #include "strake/processor/PluginState.h"
 
 #include <algorithm>
+#include <thread>
 
 #include <cmath>
 
@@ -624,6 +625,23 @@ bool StrakeProcessor::toggleBypassCompare()
 }
 
 //==============================================================================
+// Parameter callbacks run under that parameter's listener lock, which a restore on the host's
+// thread needs while it holds the tree lock. So wait out a save, but give way to a restore:
+// it replaces the tree and clears the undo history anyway.
+template <typename Edit>
+void StrakeProcessor::editTreeFromParameterCallback (Edit&& edit)
+{
+    for (;;)
+    {
+        const juce::ScopedTryLock sl (treeLock);
+        if (sl.isLocked())
+            return edit();
+        if (restoresRunning.load() > 0)
+            return;
+        std::this_thread::yield();
+    }
+}
+
 void StrakeProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
@@ -634,8 +652,7 @@ void StrakeProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProc
     {
         // A gesture that begins while others are open joins their undo step.
         openGestures.clear();
-        const juce::ScopedLock sl (treeLock);
-        undoManager.beginNewTransaction();
+        editTreeFromParameterCallback ([this] { undoManager.beginNewTransaction(); });
     }
     openGestures.push_back (parameterIndex);
 }
@@ -655,10 +672,12 @@ void StrakeProcessor::recordGestureValue (int parameterIndex, float newValue)
     if (parameter == nullptr)
         return;
 
-    const juce::ScopedLock sl (treeLock);
-    auto child = parameters.state.getChildWithProperty (ids::id, parameter->paramID);
-    if (child.isValid())
-        child.setProperty (ids::value, parameter->convertFrom0to1 (newValue), &undoManager);
+    editTreeFromParameterCallback ([&]
+    {
+        auto child = parameters.state.getChildWithProperty (ids::id, parameter->paramID);
+        if (child.isValid())
+            child.setProperty (ids::value, parameter->convertFrom0to1 (newValue), &undoManager);
+    });
 }
 
 float StrakeProcessor::getUiScale() const
@@ -698,8 +717,12 @@ void StrakeProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void StrakeProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (ids::state.toString()))
+    // hasTagName ignores case; the root name is case-sensitive.
+    if (xml == nullptr || xml->getTagName() != ids::state.toString())
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -716,10 +739,12 @@ void StrakeProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto abTree = tree.getChildWithName (ids::abCompare);
     tree.removeChild (abTree, nullptr);
 
+    ++restoresRunning;
     {
         const juce::ScopedLock sl (treeLock);
         parameters.replaceState (tree);
     }
+    --restoresRunning;
     abCompare.restoreFromState (abTree);
 }
 
@@ -735,7 +760,7 @@ void StrakeProcessor::fillMissingParameters (juce::ValueTree& tree) const
         auto child = tree.getChildWithProperty (ids::id, p->paramID);
         if (! child.isValid())
             tree.appendChild ({ ids::param, { { ids::id, p->paramID }, { ids::value, defaultValue } } }, nullptr);
-        else if (! std::isfinite ((double) child[ids::value]))
+        else if (std::isnan ((double) child[ids::value]))
             child.setProperty (ids::value, defaultValue, nullptr); // a NaN must never reach a parameter
     }
 }

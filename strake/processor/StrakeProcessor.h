@@ -107,6 +107,8 @@ private:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
     void recordGestureValue (int parameterIndex, float newValue);
+    template <typename Edit>
+    void editTreeFromParameterCallback (Edit&& edit);
 
     // Repairs of a restored tree before it goes live.
     void fillMissingParameters (juce::ValueTree& tree) const;
@@ -144,6 +146,7 @@ private:
     // The host may save or restore state from another thread: the tree's root, its undo
     // history and our own writes into it are only touched under this lock.
     mutable juce::CriticalSection treeLock;
+    std::atomic<int> restoresRunning { 0 };
     PresetManager presetManager;
     ABCompare abCompare;
     LevelMeterSource outputMeter;
