@@ -1,6 +1,7 @@
 #include "strake/processor/PresetManager.h"
 
 #include "strake/processor/PluginState.h"
+#include "strake/processor/SafeText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +15,6 @@ namespace
 constexpr float modifiedTolerance = 0.0005f;
 const char* const heldParameterIds[] = { "autoGain", "levelMatch" };
 const juce::String initName { "Init" }, defaultName { "Default" };
-
-std::unique_ptr<juce::XmlElement> readXml (const juce::File& file)
-{
-    return file.existsAsFile() ? juce::parseXML (file) : nullptr;
-}
 
 // A user-typed name made safe: no separators, no reserved characters, never outside the folder.
 juce::File fileInFolder (const juce::File& folder, const juce::String& typedName)
@@ -43,7 +39,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& s, juce::Strin
 
     if (hasDefaultPreset())
     {
-        if (const auto xml = readXml (defaultFile()))
+        if (const auto xml = readXmlFile (defaultFile()))
         {
             resetToDefaults (state);
             applySnapshot (state, juce::ValueTree::fromXml (*xml));
@@ -106,7 +102,7 @@ void PresetManager::rescan()
         for (const auto& file : files)
         {
             juce::String description;
-            if (const auto xml = readXml (file))
+            if (const auto xml = readXmlFile (file))
                 description = xml->getStringAttribute ("description");
             entries.push_back ({ file.getFileNameWithoutExtension(), "User", false, -1, file, description });
         }
@@ -171,7 +167,7 @@ void PresetManager::loadPreset (int entryIndex)
     {
         applyFactoryPreset (factoryPresets[(size_t) entry.factoryIndex]);
     }
-    else if (const auto xml = readXml (entry.file))
+    else if (const auto xml = readXmlFile (entry.file))
     {
         resetToDefaults (state);
         applySnapshot (state, juce::ValueTree::fromXml (*xml));
@@ -190,7 +186,7 @@ void PresetManager::loadDefault()
     beginTransaction ("Load default");
     const auto held = recordHeld();
     resetToDefaults (state);
-    if (const auto xml = readXml (defaultFile()))
+    if (const auto xml = readXmlFile (defaultFile()))
         applySnapshot (state, juce::ValueTree::fromXml (*xml));
     restoreHeld (held);
 
@@ -357,7 +353,7 @@ void PresetManager::readFavourites()
 {
     favourites.clear();
     juce::StringArray lines;
-    favouritesFile().readLines (lines);
+    lines.addLines (readUtf8File (favouritesFile()));
     for (const auto& line : lines)
         if (! line.trim().isEmpty())
             favourites.add (line);
@@ -464,7 +460,7 @@ void PresetManager::rebuildReference (const juce::String& name)
 
     if (name == defaultName)
     {
-        if (const auto xml = readXml (defaultFile()))
+        if (const auto xml = readXmlFile (defaultFile()))
             reference.values = paramValuesOf (*xml);
         reference.loaded = true;
         return;
@@ -483,7 +479,7 @@ void PresetManager::rebuildReference (const juce::String& name)
             return;
         }
 
-        if (const auto xml = readXml (entry.file))
+        if (const auto xml = readXmlFile (entry.file))
         {
             reference.values = paramValuesOf (*xml);
             reference.loaded = true;

@@ -1,11 +1,11 @@
 #include "strake/processor/StrakeProcessor.h"
 
 #include "strake/processor/PluginState.h"
+#include "strake/processor/SafeText.h"
 
 #include <algorithm>
-#include <thread>
-
 #include <cmath>
+#include <thread>
 
 namespace strake
 {
@@ -717,10 +717,7 @@ void StrakeProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void StrakeProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readXmlBlob (data, sizeInBytes);
     // hasTagName ignores case; the root name is case-sensitive.
     if (xml == nullptr || xml->getTagName() != ids::state.toString())
         return;
@@ -750,19 +747,17 @@ void StrakeProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 void StrakeProcessor::fillMissingParameters (juce::ValueTree& tree) const
 {
-    for (auto* parameter : getParameters())
-    {
-        auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (p == nullptr)
-            continue;
+    const auto defaultOf = [] (juce::RangedAudioParameter& p) { return (double) p.convertFrom0to1 (p.getDefaultValue()); };
 
-        const auto defaultValue = (double) p->convertFrom0to1 (p->getDefaultValue());
-        auto child = tree.getChildWithProperty (ids::id, p->paramID);
-        if (! child.isValid())
-            tree.appendChild ({ ids::param, { { ids::id, p->paramID }, { ids::value, defaultValue } } }, nullptr);
-        else if (std::isnan ((double) child[ids::value]))
-            child.setProperty (ids::value, defaultValue, nullptr); // a NaN must never reach a parameter
-    }
+    // A NaN has no place in any range: it counts as missing, in every copy of a duplicated ID.
+    for (auto child : tree)
+        if (auto* p = parameters.getParameter (child[ids::id].toString()); p != nullptr && std::isnan ((double) child[ids::value]))
+            child.setProperty (ids::value, defaultOf (*p), nullptr);
+
+    for (auto* parameter : getParameters())
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! tree.getChildWithProperty (ids::id, p->paramID).isValid())
+                tree.appendChild ({ ids::param, { { ids::id, p->paramID }, { ids::value, defaultOf (*p) } } }, nullptr);
 }
 
 void StrakeProcessor::repairStoredAutoRelease (juce::ValueTree& tree)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 using namespace statefiles;
@@ -210,6 +211,10 @@ TEST_F (GateState, BadBlobsChangeNothing)
     for (size_t i = 0; i < random.getSize(); ++i)
         random[i] = (char) rng.nextInt (256);
 
+    // Malformed UTF-8 once made JUCE's XML parser read past the end of the text.
+    juce::MemoryBlock badUtf8 (valid);
+    std::memset (static_cast<char*> (badUtf8.getData()) + 30, 0xff, 40);
+
     juce::MemoryBlock oversized (valid);
     reinterpret_cast<juce::uint32*> (oversized.getData())[1] = 0x7fffffff;
 
@@ -220,6 +225,7 @@ TEST_F (GateState, BadBlobsChangeNothing)
         { "truncated header", juce::MemoryBlock (valid.getData(), 7) },
         { "truncated text", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) },
         { "length beyond the data", oversized },
+        { "malformed UTF-8", badUtf8 },
         { "wrong root", blobFromXml ("<OTHER_STATE><PARAM id=\"mix\" value=\"0\"/></OTHER_STATE>") },
         { "lower-case root", blobFromXml ("<strake_state><PARAM id=\"mix\" value=\"0\"/></strake_state>") },
         { "plain XML text", juce::MemoryBlock ("<STRAKE_STATE/>", 15) },
@@ -241,6 +247,7 @@ TEST_F (GateState, OddValuesInABlobLandInRangeAndNeverAsNaN)
                                 "<PARAM id=\"threshold\" value=\"nan\"/><PARAM id=\"range\" value=\"1e300\"/>"
                                 "<PARAM id=\"mix\" value=\"-1e300\"/><PARAM id=\"output\" value=\"loud\"/>"
                                 "<PARAM id=\"style\" value=\"99\"/><PARAM id=\"hold\" value=\"10\"/><PARAM id=\"hold\" value=\"20\"/>"
+                                "<PARAM id=\"attack\" value=\"3\"/><PARAM id=\"attack\" value=\"nan\"/>"
                                 "<PARAM id=\"noSuchParameter\" value=\"3\"/><PARAM value=\"3\"/><JUNK id=\"x\"/>"
                                 "<AB_COMPARE active=\"7\"><SNAPSHOT><PARAM id=\"ratio\" value=\"nan\"/></SNAPSHOT></AB_COMPARE>"
                                 "</STRAKE_STATE>"));

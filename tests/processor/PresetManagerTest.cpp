@@ -279,6 +279,8 @@ TEST_F (Presets, MalformedPresetFilesNeverCrashOrLeakValues)
                                "<PARAM id=\"bypass\" value=\"1\"/><PARAM id=\"unknown\" value=\"5\"/>"
                                "<PARAM value=\"3\"/><OTHER id=\"ratio\" value=\"8\"/></SNAPSHOT>");
     writePreset ("Wrong root", "<HELLO><PARAM id=\"output\" value=\"6\"/></HELLO>");
+    const char badUtf8[] = "<SNAPSHOT description=\"\xff\xff\xff\xff\"><PARAM id=\"output\" value=\"-6\"/></SNAPSHOT>";
+    presetFile ("Bad text").replaceWithData (badUtf8, sizeof (badUtf8) - 1);
     presets().rescan();
 
     edit (state(), "threshold", -10.0f);
@@ -301,21 +303,29 @@ TEST_F (Presets, MalformedPresetFilesNeverCrashOrLeakValues)
 
     presets().loadPreset (indexOf ("Wrong root", false));
     EXPECT_FLOAT_EQ (value ("output"), 6.0f);
+    presets().loadPreset (indexOf ("Bad text", false));
+    EXPECT_FLOAT_EQ (value ("output"), 6.0f);
 }
 
 TEST_F (Presets, MalformedFavouritesFilesAreReadLeniently)
 {
     userFolder().createDirectory();
-    const char junk[] = "F:Snare Gate\n\n   \r\nU:nope\rF:Tom Cleaner\r\n\xff\xfe\x00garbage";
-    userFolder().getChildFile ("Favourites.txt").replaceWithData (junk, sizeof (junk) - 1);
+    const auto favourites = userFolder().getChildFile ("Favourites.txt");
+    favourites.replaceWithText ("F:Snare Gate\n\n \t \r\nU:nope\rF:Tom Cleaner\r\n   F:Metal Chug");
     gate = std::make_unique<gate::GateProcessor>();
 
     EXPECT_TRUE (presets().isFavourite (3));
     EXPECT_TRUE (presets().isFavourite (4));
-    EXPECT_FALSE (presets().isFavourite (0));
+    EXPECT_FALSE (presets().isFavourite (7)); // the blanks belong to the key
     EXPECT_FALSE (presets().isFavourite (-1));
     EXPECT_EQ (presets().favouriteKey (99), "");
     presets().setFavourite (99, true);
+
+    // Not UTF-8 at all: unreadable, so no favourites.
+    const char binary[] = "F:Snare Gate\r\n\xff\xfe\xc3";
+    favourites.replaceWithData (binary, sizeof (binary) - 1);
+    gate = std::make_unique<gate::GateProcessor>();
+    EXPECT_FALSE (presets().isFavourite (3));
 }
 
 TEST_F (Presets, DefaultIsAppliedAtStartWithNothingToUndo)
