@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "strake/processor/SafeText.h"
+
 // Any bytes as a user preset, the Default preset or the favourites file: loading, searching
 // and the edited mark never crash and never put a parameter out of range.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -34,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     manager.loadDefault();
     manager.isModified();
     manager.buildRows ({});
-    manager.buildRows (juce::String::fromUTF8 ((const char*) data + 1, (int) juce::jmin<size_t> (size - 1, 64)));
+    // A typed query is always valid text.
+    const auto queryLength = juce::jmin<size_t> (size - 1, 64);
+    if (strake::isValidUtf8 (data + 1, queryLength))
+        manager.buildRows (juce::String::fromUTF8 ((const char*) data + 1, (int) queryLength));
     fuzzing::requireSaneParameters (gate);
 
     file.deleteFile();
