@@ -1,5 +1,7 @@
 #include "gate/GateProcessor.h"
 
+#include "gate/FactoryPresets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,7 +43,7 @@ void peaksOf (const float* const* channels, int numChannels, int start, int coun
 } // namespace
 
 GateProcessor::GateProcessor()
-    : StrakeProcessor (createLayout(), "Gate", {}, { true, false }),
+    : StrakeProcessor (createLayout(), "Gate", createFactoryPresets(), { true, false }),
       params (getParameterTree())
 {
 }

@@ -10,3 +10,6 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j2
 
 ctest --test-dir build --output-on-failure -j2
+
+# Everything read from outside (host blobs, preset and favourites files) under libFuzzer.
+scripts/fuzz.sh
