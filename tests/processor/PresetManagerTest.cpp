@@ -95,6 +95,8 @@ TEST_F (Presets, SavedNamesAreTrimmedAndCleaned)
 
 TEST_F (Presets, TypedNamesNeverLeaveThePresetsFolder)
 {
+    // The documents folder may appear with the first save; anything else new at home escaped.
+    userFolder().getChildFile ("Presets").createDirectory();
     const auto home = juce::File ("~");
     const auto before = home.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size();
 
