@@ -23,3 +23,5 @@ set(static_runtime "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${static_runtime}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${static_runtime}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${static_runtime}")
+# Release modules ship without their symbol table, which is half the file.
+set(CMAKE_MODULE_LINKER_FLAGS_RELEASE_INIT "-s")

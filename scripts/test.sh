@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, processor, host-level (the built VST3 loaded
-# through JUCE's VST3 hosting) and the LV2 bundle checked with the LV2 library's own tools.
+# through JUCE's VST3 hosting) and the LV2 bundle checked with the LV2 library's own tools; then
+# cross-builds the Windows VST3 and runs the same host-level test on it under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,3 +11,6 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j2
 
 ctest --test-dir build --output-on-failure -j2
+
+scripts/build-windows.sh
+scripts/test-windows.sh
