@@ -60,7 +60,8 @@ build_libraries() {
     build "$work/jpeg-build" --target install
     # JUCE includes libjpeg with its internals.
     cp "$jpeg/jpegint.h" "$deps/include/"
-    # MinGW's <windows.h> defines boolean first; libjpeg must still declare its own, as JUCE expects.
+    # JUCE includes libjpeg inside a namespace of its own, where the global `boolean` of
+    # <windows.h> does not count: libjpeg must declare its own there.
     sed -i '/#ifndef __RPCNDR_H__/,/#endif/{/#ifndef __RPCNDR_H__/d;/#endif/d}' "$deps/include/jconfig.h"
 
     configure_library /usr/src/googletest "$work/gtest-build" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
