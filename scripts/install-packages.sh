@@ -11,6 +11,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     lv2-dev lilv-utils
     libgtest-dev libbenchmark-dev
+    clang-14 libclang-rt-14-dev
     xvfb xauth
 )
 if [ "${1:-}" = windows ]; then

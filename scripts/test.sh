@@ -12,5 +12,8 @@ cmake --build build -j2
 
 ctest --test-dir build --output-on-failure -j2
 
+# Everything read from outside (host blobs, preset and favourites files) under libFuzzer.
+scripts/fuzz.sh
+
 scripts/build-windows.sh
 scripts/test-windows.sh

@@ -1,6 +1,11 @@
 #include "strake/processor/StrakeProcessor.h"
 
+#include "strake/processor/PluginState.h"
+#include "strake/processor/SafeText.h"
+
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace strake
 {
@@ -50,8 +55,9 @@ StrakeProcessor::StrakeProcessor (juce::AudioProcessorValueTreeState::ParameterL
     : juce::AudioProcessor (busesFor (processorOptions)),
       options (processorOptions),
       productIdentifier (std::move (productId)),
-      factoryPresets (std::move (presets)),
-      parameters (*this, &undoManager, "STRAKE_STATE", withBypass (std::move (layout)))
+      parameters (*this, &undoManager, ids::state, withBypass (std::move (layout))),
+      presetManager (parameters, productIdentifier, std::move (presets), treeLock),
+      abCompare (parameters, treeLock)
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
     jassert (bypassParameter != nullptr);
@@ -117,11 +123,11 @@ void StrakeProcessor::prepareToPlay (double sr, int maximumBlockSize)
     preparing.store (true);
 
     const auto outputChannels = getMainBusNumOutputChannels();
-    const auto blockSize = juce::jmax (1, maximumBlockSize);
-    dryBuffer.setSize (outputChannels, blockSize);
-    substituteDryBuffer.setSize (outputChannels, blockSize);
+    const auto capacity = juce::jmax (1, maximumBlockSize);
+    dryBuffer.setSize (outputChannels, capacity);
+    substituteDryBuffer.setSize (outputChannels, capacity);
     if (options.allowMonoToStereo)
-        sidechainCopy.setSize (2, blockSize);
+        sidechainCopy.setSize (2, capacity);
 
     dryLine.allocate (juce::jmax (1, outputChannels), dryLineSize);
     dryLine.clear();
@@ -536,8 +542,8 @@ void StrakeProcessor::clearWarmUp() noexcept
 
 juce::int64 StrakeProcessor::readHostPosition()
 {
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
             if (position->getIsPlaying())
                 if (const auto samples = position->getTimeInSamples())
                     return *samples;
@@ -575,9 +581,14 @@ void StrakeProcessor::reportLatency (int samples)
     }
 }
 
-void StrakeProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
+void StrakeProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread() || ! prepared.load() || preparing.load())
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    recordGestureValue (parameterIndex, newValue);
+
+    if (! prepared.load() || preparing.load())
         return;
 
     const auto required = requiredLatency();
@@ -614,16 +625,154 @@ bool StrakeProcessor::toggleBypassCompare()
 }
 
 //==============================================================================
+// Parameter callbacks run under that parameter's listener lock, which a restore on the host's
+// thread needs while it holds the tree lock. So wait out a save, but give way to a restore:
+// it replaces the tree and clears the undo history anyway.
+template <typename Edit>
+void StrakeProcessor::editTreeFromParameterCallback (Edit&& edit)
+{
+    for (;;)
+    {
+        const juce::ScopedTryLock sl (treeLock);
+        if (sl.isLocked())
+            return edit();
+        if (restoresRunning.load() > 0)
+            return;
+        std::this_thread::yield();
+    }
+}
+
+void StrakeProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    const auto alreadyOpen = std::find (openGestures.begin(), openGestures.end(), parameterIndex) != openGestures.end();
+    if (openGestures.empty() || alreadyOpen)
+    {
+        // A gesture that begins while others are open joins their undo step.
+        openGestures.clear();
+        editTreeFromParameterCallback ([this] { undoManager.beginNewTransaction(); });
+    }
+    openGestures.push_back (parameterIndex);
+}
+
+void StrakeProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        openGestures.erase (std::remove (openGestures.begin(), openGestures.end(), parameterIndex), openGestures.end());
+}
+
+void StrakeProcessor::recordGestureValue (int parameterIndex, float newValue)
+{
+    if (std::find (openGestures.begin(), openGestures.end(), parameterIndex) == openGestures.end())
+        return;
+
+    auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[parameterIndex]);
+    if (parameter == nullptr)
+        return;
+
+    editTreeFromParameterCallback ([&]
+    {
+        auto child = parameters.state.getChildWithProperty (ids::id, parameter->paramID);
+        if (child.isValid())
+            child.setProperty (ids::value, parameter->convertFrom0to1 (newValue), &undoManager);
+    });
+}
+
+float StrakeProcessor::getUiScale() const
+{
+    const juce::ScopedLock sl (treeLock);
+    return (float) parameters.state.getProperty (ids::uiScale, 1.0f);
+}
+
+void StrakeProcessor::setUiScale (float scale)
+{
+    const juce::ScopedLock sl (treeLock);
+    parameters.state.setProperty (ids::uiScale, scale, nullptr);
+}
+
 void StrakeProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    if (const auto xml = parameters.copyState().createXml())
+    juce::ValueTree copy;
+    {
+        const juce::ScopedLock sl (treeLock);
+        copy = parameters.copyState();
+    }
+
+    if (const auto autoRelease = derivedAutoRelease (parameters); autoRelease >= 0.0f)
+    {
+        auto child = copy.getChildWithProperty (ids::id, "autoRelease");
+        if (child.isValid())
+            child.setProperty (ids::value, (double) autoRelease, nullptr);
+    }
+
+    copy.appendChild (abCompare.createStateTree(), nullptr);
+    copy.setProperty (ids::stateVersion, currentStateVersion, nullptr);
+    copy.setProperty (ids::savedBy, versionString, nullptr);
+
+    if (const auto xml = copy.createXml())
         copyXmlToBinary (*xml, destination);
 }
 
 void StrakeProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto xml = readXmlBlob (data, sizeInBytes);
+    // hasTagName ignores case; the root name is case-sensitive.
+    if (xml == nullptr || xml->getTagName() != ids::state.toString())
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    // A negative version is garbage, not a reason to call the upgrade two billion times.
+    for (auto version = juce::jmax (0, (int) tree.getProperty (ids::stateVersion, 0)); version < currentStateVersion;
+         ++version)
+        upgradeState (tree, version);
+
+    fillMissingParameters (tree);
+    repairStoredAutoRelease (tree);
+
+    tree.removeProperty (ids::stateVersion, nullptr);
+    tree.removeProperty (ids::savedBy, nullptr);
+    const auto abTree = tree.getChildWithName (ids::abCompare);
+    tree.removeChild (abTree, nullptr);
+
+    ++restoresRunning;
+    {
+        const juce::ScopedLock sl (treeLock);
+        parameters.replaceState (tree);
+    }
+    --restoresRunning;
+    abCompare.restoreFromState (abTree);
+}
+
+void StrakeProcessor::fillMissingParameters (juce::ValueTree& tree) const
+{
+    const auto defaultOf = [] (juce::RangedAudioParameter& p) { return (double) p.convertFrom0to1 (p.getDefaultValue()); };
+
+    // A NaN has no place in any range: it counts as missing, in every copy of a duplicated ID.
+    for (auto child : tree)
+        if (auto* p = parameters.getParameter (child[ids::id].toString()); p != nullptr && std::isnan ((double) child[ids::value]))
+            child.setProperty (ids::value, defaultOf (*p), nullptr);
+
+    for (auto* parameter : getParameters())
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! tree.getChildWithProperty (ids::id, p->paramID).isValid())
+                tree.appendChild ({ ids::param, { { ids::id, p->paramID }, { ids::value, defaultOf (*p) } } }, nullptr);
+}
+
+void StrakeProcessor::repairStoredAutoRelease (juce::ValueTree& tree)
+{
+    auto* release = parameters.getParameter ("release");
+    if (release == nullptr || parameters.getParameter ("autoRelease") == nullptr)
+        return;
+
+    const auto autoReleaseChild = tree.getChildWithProperty (ids::id, "autoRelease");
+    auto releaseChild = tree.getChildWithProperty (ids::id, "release");
+    if (! autoReleaseChild.isValid() || ! releaseChild.isValid())
+        return;
+
+    if ((double) autoReleaseChild[ids::value] >= 0.5
+        && release->convertTo0to1 ((float) releaseChild[ids::value]) > 0.0001f)
+        releaseChild.setProperty (ids::value, (double) release->convertFrom0to1 (0.0f), nullptr);
 }
 } // namespace strake

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "strake/processor/ABCompare.h"
 #include "strake/processor/CrossfadeDelayLine.h"
 #include "strake/processor/FactoryPreset.h"
 #include "strake/processor/LevelMeterSource.h"
 #include "strake/processor/LoudnessMatch.h"
+#include "strake/processor/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -86,8 +88,14 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    PresetManager& getPresetManager() noexcept { return presetManager; }
+    ABCompare& getABCompare() noexcept { return abCompare; }
     const juce::String& getProductIdentifier() const noexcept { return productIdentifier; }
-    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
+    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return presetManager.getFactoryPresets(); }
+
+    // The editor's scale factor, kept in the state so that it travels with the project.
+    float getUiScale() const;
+    void setUiScale (float scale);
     const ProcessorOptions& getOptions() const noexcept { return options; }
 
 private:
@@ -96,6 +104,15 @@ private:
         juce::AudioProcessorValueTreeState::ParameterLayout layout);
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
+    void recordGestureValue (int parameterIndex, float newValue);
+    template <typename Edit>
+    void editTreeFromParameterCallback (Edit&& edit);
+
+    // Repairs of a restored tree before it goes live.
+    void fillMissingParameters (juce::ValueTree& tree) const;
+    void repairStoredAutoRelease (juce::ValueTree& tree);
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
 
     // processBlock steps, in signal order.
@@ -122,12 +139,19 @@ private:
 
     const ProcessorOptions options;
     const juce::String productIdentifier;
-    const std::vector<FactoryPreset> factoryPresets;
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
     juce::AudioParameterBool* bypassParameter = nullptr;
+    // The host may save or restore state from another thread: the tree's root, its undo
+    // history and our own writes into it are only touched under this lock.
+    mutable juce::CriticalSection treeLock;
+    std::atomic<int> restoresRunning { 0 };
+    PresetManager presetManager;
+    ABCompare abCompare;
     LevelMeterSource outputMeter;
+    // Message thread only: parameters whose change gesture is open.
+    std::vector<int> openGestures;
 
     juce::AudioBuffer<float> dryBuffer, substituteDryBuffer, sidechainCopy;
     CrossfadeDelayLine dryLine;

@@ -153,3 +153,81 @@ TEST_F (HostedGate, SurvivesWhatDemandingHostsDo)
     EXPECT_TRUE (allFinite (output));
     EXPECT_EQ (harness::latencyOf (input, output, 200), latency);
 }
+
+namespace
+{
+// The plug-in's own blob inside the host's VST3 state ("IComponent", base64).
+std::unique_ptr<juce::XmlElement> pluginStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
+        return {};
+
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
+void setPluginState (juce::AudioPluginInstance& plugin, const juce::XmlElement& pluginState)
+{
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (pluginState, component);
+
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (head, hostState);
+    plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+} // namespace
+
+TEST_F (HostedGate, StateSurvivesIntoANewInstance)
+{
+    auto& parameters = instance->getParameters();
+    juce::Random random (7);
+    for (auto* parameter : parameters)
+    {
+        // Switches and choices hold only their steps.
+        const auto steps = parameter->getNumSteps();
+        const auto v = random.nextFloat();
+        parameter->setValueNotifyingHost (steps <= 3 ? std::round (v * (float) (steps - 1)) / (float) (steps - 1) : v);
+    }
+    parameters[6]->setValueNotifyingHost (0.3f); // "release" above its minimum, so it stays where it was put
+    letTheHostCatchUp();
+
+    // What a session leaves behind besides the parameters: a preset name and a B slot.
+    auto saved = pluginStateOf (*instance);
+    ASSERT_NE (saved, nullptr);
+    saved->setAttribute ("presetName", "Tight Kick");
+    auto* ab = saved->getChildByName ("AB_COMPARE");
+    ASSERT_NE (ab, nullptr);
+    ab->setAttribute ("active", 1);
+    auto* slotA = ab->createNewChildElement ("SNAPSHOT");
+    slotA->createNewChildElement ("PARAM")->setAttribute ("id", "mix");
+    slotA->getChildElement (0)->setAttribute ("value", 33.0);
+    setPluginState (*instance, *saved);
+    letTheHostCatchUp();
+
+    juce::MemoryBlock hostState;
+    instance->getStateInformation (hostState);
+
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto restored = format.createInstanceFromDescription (*description, 48000.0, 512, error);
+    ASSERT_NE (restored, nullptr) << error;
+    restored->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    letTheHostCatchUp();
+
+    for (int i = 0; i < parameters.size(); ++i)
+        EXPECT_FLOAT_EQ (restored->getParameters()[i]->getValue(), parameters[i]->getValue()) << parameters[i]->getName (50);
+
+    const auto original = pluginStateOf (*instance);
+    const auto copy = pluginStateOf (*restored);
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (copy->getStringAttribute ("presetName"), "Tight Kick");
+    EXPECT_EQ (copy->getChildByName ("AB_COMPARE")->getIntAttribute ("active"), 1);
+    EXPECT_EQ (copy->getChildByName ("AB_COMPARE")->getChildByName ("SNAPSHOT")->getChildElement (0)->getDoubleAttribute ("value"), 33.0);
+    EXPECT_TRUE (copy->isEquivalentTo (original.get(), false));
+}

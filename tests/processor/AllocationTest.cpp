@@ -48,14 +48,17 @@ TEST (AudioThread, ProcessBlockNeverAllocatesAfterPrepare)
     auto input = harness::signal (512, 0.3f, 4);
 
     // Flip through the paths a session visits: bypass ramps, Delta, Match, a lookahead change,
-    // a host reset, and odd block sizes up to the prepared one.
+    // a host reset, and odd block sizes up to the prepared one; then the gate's own: every
+    // style, both key filters, the sidechain key, auto release, mix, output and listen.
     struct Step
     {
         const char* parameter;
-        float value;
+        float value; // normalised
     };
-    const Step steps[] = { { nullptr, 0 }, { "bypass", 1 }, { "bypass", 0 }, { "lookahead", 0.8f },
-                           { "style", 1 }, { "scLowCut", 0.5f }, { "mix", 0.5f }, { "listen", 1 } };
+    const Step steps[] = { { nullptr, 0 },       { "bypass", 1 },       { "bypass", 0 },   { "lookahead", 0.8f },
+                           { "style", 1 },       { "style", 0.5f },     { "scLowCut", 0.5f }, { "scHighCut", 0.5f },
+                           { "externalSc", 1 },  { "release", 0 },      { "mix", 0.5f },   { "output", 0.9f },
+                           { "listen", 1 },      { "lookahead", 0.2f } };
 
     int total = 0;
     for (const auto& step : steps)

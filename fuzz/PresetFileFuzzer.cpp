@@ -1,0 +1,48 @@
+#include "FuzzSupport.h"
+
+#include "strake/processor/SafeText.h"
+
+// Any bytes as a user preset, the Default preset or the favourites file: loading, searching
+// and the edited mark never crash and never put a parameter out of range.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    fuzzing::setUp();
+    if (size == 0)
+        return 0;
+
+    auto& gate = fuzzing::sharedGate();
+    auto& presets = gate.getPresetManager();
+    const auto userFolder = presets.userFolder();
+    userFolder.getChildFile ("Presets").createDirectory();
+
+    const auto file = [&]
+    {
+        switch (data[0] % 3)
+        {
+            case 0: return userFolder.getChildFile ("Presets").getChildFile ("Fuzz.strakepreset");
+            case 1: return userFolder.getChildFile ("Default.strakepreset");
+            default: return userFolder.getChildFile ("Favourites.txt");
+        }
+    }();
+    file.replaceWithData (data + 1, size - 1);
+
+    // A fresh manager reads the favourites and applies the Default, as at start-up.
+    juce::CriticalSection lock;
+    strake::PresetManager manager (gate.getParameterTree(), "Gate", gate::createFactoryPresets(), lock);
+    for (int i = 0; i < (int) manager.getEntries().size(); ++i)
+        if (! manager.getEntries()[(size_t) i].isFactory)
+            manager.loadPreset (i);
+    manager.isModified();
+    manager.loadDefault();
+    manager.isModified();
+    manager.buildRows ({});
+    // A typed query is always valid text.
+    const auto queryLength = juce::jmin<size_t> (size - 1, 64);
+    if (strake::isValidUtf8 (data + 1, queryLength))
+        manager.buildRows (juce::String::fromUTF8 ((const char*) data + 1, (int) queryLength));
+    fuzzing::requireSaneParameters (gate);
+
+    file.deleteFile();
+    presets.rescan();
+    return 0;
+}

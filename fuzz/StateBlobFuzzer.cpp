@@ -1,0 +1,22 @@
+#include "FuzzSupport.h"
+
+// Any byte string handed to setStateInformation: no crash, parameters stay in range, and
+// what is saved afterwards is a readable state.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    fuzzing::setUp();
+    auto& gate = fuzzing::sharedGate();
+
+    gate.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
+    fuzzing::requireSaneParameters (gate);
+
+    juce::MemoryBlock saved;
+    gate.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    if (xml == nullptr || xml->getTagName() != "STRAKE_STATE")
+        std::abort();
+
+    gate.getABCompare().switchTo (1 - gate.getABCompare().getActive());
+    fuzzing::requireSaneParameters (gate);
+    return 0;
+}

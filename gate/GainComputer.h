@@ -1,0 +1,118 @@
+#pragma once
+
+#include "gate/GateParameters.h"
+#include "gate/Levels.h"
+
+#include <algorithm>
+
+namespace gate
+{
+// Decides, sample by sample, how far the gate attenuates: an open/closed detector with
+// hysteresis and hold, a target per style, and a one-pole glide toward it. Auto release
+// closes faster after short openings than after long ones.
+class GainComputer
+{
+public:
+    // The parameter values of one block, in their own units (dB, ms, ratio).
+    struct Settings
+    {
+        float threshold = -40.0f, hysteresis = 4.0f, range = 40.0f, ratio = 3.0f;
+        float attackMs = 0.5f, holdMs = 40.0f, releaseMs = 150.0f;
+        bool autoRelease = false;
+        Style style = Style::classic;
+    };
+
+    // windowLength is the key's peak window, which already holds each peak that long.
+    void prepare (double sampleRate, int windowLength) noexcept;
+    // A gate starts shut, a ducker unducked.
+    void reset (Style style, float range) noexcept;
+    // Once per block. A style change slows the glide for a while so the switch never jumps.
+    void setSettings (const Settings& settings) noexcept;
+
+    // windowDb drives the detector; envelope (linear) shapes the Smooth curve, and is only
+    // converted to dB when that curve is in use.
+    float process (float windowDb, float envelope) noexcept
+    {
+        updateDetector (windowDb);
+
+        const auto target = targetFor (envelope);
+        // Releasing means heading for attenuation on a gate and for recovery on a ducker.
+        const auto releasing = style == Style::ducker ? gainDb <= target : target <= gainDb;
+        auto coefficient = releasing ? (autoRelease ? autoReleaseCoefficient : releaseCoefficient) : attackCoefficient;
+
+        if (styleSettle > 0)
+        {
+            coefficient = std::max (coefficient, settleCoefficient);
+            --styleSettle;
+        }
+
+        gainDb = (gainDb - target) * coefficient + target;
+        return gainDb;
+    }
+
+    float getGainDb() const noexcept { return gainDb; }
+    bool isOpen() const noexcept { return open; }
+
+    // The Smooth expander while closed: ratio below a soft knee 6 dB wide, limited by the range.
+    static float smoothTarget (float thresholdDb, float envelopeDb, float expansionRatio, float rangeDb) noexcept;
+
+private:
+    void updateDetector (float windowDb) noexcept
+    {
+        if (windowDb >= threshold)
+        {
+            open = true;
+            holdCounter = holdSamples;
+            countOpen();
+        }
+        else if (open)
+        {
+            if (windowDb >= closeLine)
+            {
+                holdCounter = holdSamples;
+                countOpen();
+            }
+            else if (holdCounter >= 1)
+            {
+                --holdCounter;
+                countOpen();
+            }
+            else
+            {
+                close();
+            }
+        }
+    }
+
+    float targetFor (float envelope) const noexcept
+    {
+        switch (style)
+        {
+            case Style::classic: return open ? 0.0f : -range;
+            case Style::smooth: return open ? 0.0f : smoothTarget (threshold, levelToDb (envelope), ratio, range);
+            case Style::ducker: return open ? -range : 0.0f;
+        }
+        return 0.0f;
+    }
+
+    void countOpen() noexcept { openDuration = std::min (openDuration + 1, maximumOpenDuration); }
+    void close() noexcept;
+
+    float sampleRate = 44100.0f;
+    int windowLength = 1, maximumOpenDuration = 26460, settleLength = 4410;
+    float settleCoefficient = 0.0f;
+
+    // Per block.
+    float threshold = -40.0f, closeLine = -44.0f, range = 40.0f, ratio = 3.0f;
+    int holdSamples = 0;
+    float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
+    bool autoRelease = false;
+    Style style = Style::classic;
+
+    // Per sample.
+    bool open = false;
+    int holdCounter = 0, openDuration = 0, styleSettle = 0;
+    float autoReleaseCoefficient = 0.0f;
+    float gainDb = -40.0f;
+};
+} // namespace gate

@@ -1,0 +1,60 @@
+#include "gate/KeyFilter.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+namespace gate
+{
+namespace
+{
+// Slightly above √2 in single precision: the damping the key filters were tuned with.
+constexpr float damping = 1.4142271f;
+} // namespace
+
+void KeyFilter::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    cachedCutoff = -1.0f;
+    inPath = false;
+    reset();
+}
+
+void KeyFilter::reset() noexcept
+{
+    ic1[0] = ic1[1] = ic2[0] = ic2[1] = 0.0f;
+}
+
+bool KeyFilter::isOutOfPathAt (float cutoffHz) const noexcept
+{
+    return type == Type::lowCut ? cutoffHz <= lowCutOffBelow : cutoffHz >= highCutOffAbove;
+}
+
+void KeyFilter::setCutoff (float cutoffHz) noexcept
+{
+    if (cutoffHz == cachedCutoff)
+        return;
+
+    if (isOutOfPathAt (cachedCutoff))
+        reset();
+
+    cachedCutoff = cutoffHz;
+    inPath = ! isOutOfPathAt (cutoffHz);
+
+    const auto rate = (float) sampleRate;
+    const auto fc = juce::jmin (cutoffHz, 0.49f * rate);
+    const auto g = std::tan (juce::MathConstants<float>::pi * fc / rate);
+    a1 = 1.0f / (1.0f + g * (g + damping));
+    a2 = a1 * g;
+    a3 = a2 * g;
+
+    if (type == Type::lowCut)
+    {
+        m0 = 1.0f, m1 = -damping, m2 = -1.0f;
+    }
+    else
+    {
+        m0 = 0.0f, m1 = 0.0f, m2 = 1.0f;
+    }
+}
+} // namespace gate

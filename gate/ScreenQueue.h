@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+namespace gate
+{
+// A lock-free single-producer, single-consumer queue of fixed records between the audio
+// thread and the screen. A full queue refuses the new record instead of waiting.
+template <typename Entry>
+class ScreenQueue
+{
+public:
+    static constexpr int capacity = 2048;
+
+    // Producer side. Returns false, dropping the entry, when the reader has fallen behind.
+    bool push (const Entry& entry) noexcept
+    {
+        auto scope = fifo.write (1);
+        if (scope.blockSize1 + scope.blockSize2 == 0)
+            return false;
+
+        scope.forEach ([&] (int index) { entries[(size_t) index] = entry; });
+        return true;
+    }
+
+    // Consumer side: moves up to maxEntries of the oldest records into destination.
+    int drain (Entry* destination, int maxEntries) noexcept
+    {
+        auto scope = fifo.read (juce::jmin (maxEntries, fifo.getNumReady()));
+        int count = 0;
+        scope.forEach ([&] (int index) { destination[count++] = entries[(size_t) index]; });
+        return count;
+    }
+
+    int getNumReady() const noexcept { return fifo.getNumReady(); }
+
+private:
+    juce::AbstractFifo fifo { capacity };
+    std::array<Entry, capacity> entries {};
+};
+} // namespace gate

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, AddressSanitizer and UBSan in build-fuzz, then runs
+# each on its committed seed corpus for a bounded time. Any crash fails the script.
+# FUZZ_SECONDS sets the time per target (default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${FUZZ_SECONDS:-60}"
+export CCACHE_BASEDIR="$PWD"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DSTRAKE_FUZZ=ON -DSTRAKE_BUILD_TESTS=OFF
+flock /tmp/pallix-build.lock ninja -C build-fuzz -j2 state_blob_fuzzer preset_file_fuzzer
+
+# Leaks are left to the unit tests: the targets keep one processor alive on purpose.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1"
+
+for target in state_blob_fuzzer preset_file_fuzzer; do
+    seeds="fuzz/corpus/${target%_fuzzer}"
+    work="$(mktemp -d)"
+    echo "== $target: ${seconds}s on $(ls "$seeds" | wc -l) seeds"
+    # New inputs go to a scratch folder, so the committed seeds stay as they are.
+    "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -artifact_prefix="build-fuzz/$target-" "$work" "$seeds"
+    rm -rf "$work"
+done
+echo "fuzzing: no crash"

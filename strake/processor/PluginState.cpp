@@ -1,0 +1,91 @@
+#include "strake/processor/PluginState.h"
+
+#include <cmath>
+
+namespace strake
+{
+namespace
+{
+constexpr float unchangedTolerance = 0.0000001f;
+constexpr float releaseAtMinimum = 0.0001f;
+
+juce::RangedAudioParameter* ranged (juce::AudioProcessorParameter* parameter)
+{
+    return dynamic_cast<juce::RangedAudioParameter*> (parameter);
+}
+} // namespace
+
+void setWithGesture (juce::RangedAudioParameter& parameter, float normalised)
+{
+    if (std::abs (normalised - parameter.getValue()) < unchangedTolerance)
+        return;
+
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalised);
+    parameter.endChangeGesture();
+}
+
+float derivedAutoRelease (juce::AudioProcessorValueTreeState& state)
+{
+    auto* release = state.getParameter ("release");
+    if (release == nullptr || state.getParameter ("autoRelease") == nullptr)
+        return -1.0f;
+
+    return release->getValue() <= releaseAtMinimum ? 1.0f : 0.0f;
+}
+
+juce::ValueTree captureSnapshot (juce::AudioProcessorValueTreeState& state)
+{
+    juce::ValueTree snapshot (ids::snapshot);
+
+    for (auto* parameter : state.processor.getParameters())
+        if (auto* p = ranged (parameter); p != nullptr && p->paramID != bypassId)
+            snapshot.appendChild ({ ids::param,
+                                    { { ids::id, p->paramID },
+                                      { ids::value, (double) p->convertFrom0to1 (p->getValue()) } } },
+                                  nullptr);
+
+    if (const auto autoRelease = derivedAutoRelease (state); autoRelease >= 0.0f)
+        for (auto child : snapshot)
+            if (child[ids::id].toString() == "autoRelease")
+                child.setProperty (ids::value, (double) autoRelease, nullptr);
+
+    return snapshot;
+}
+
+void repairAutoRelease (juce::AudioProcessorValueTreeState& state)
+{
+    auto* autoRelease = state.getParameter ("autoRelease");
+    auto* release = state.getParameter ("release");
+    if (autoRelease == nullptr || release == nullptr)
+        return;
+
+    if (autoRelease->getValue() >= 0.5f && release->getValue() > releaseAtMinimum)
+        setWithGesture (*release, release->convertTo0to1 (release->convertFrom0to1 (0.0f)));
+}
+
+void applySnapshot (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& snapshot)
+{
+    for (const auto& child : snapshot)
+    {
+        const auto id = child[ids::id].toString();
+        auto* parameter = state.getParameter (id);
+        if (parameter == nullptr || id == bypassId)
+            continue;
+
+        // Out-of-range values, infinite ones included, clamp; a NaN has no place to go.
+        const auto plain = (float) child[ids::value];
+        if (! std::isnan (plain))
+            setWithGesture (*parameter, parameter->convertTo0to1 (plain));
+    }
+
+    repairAutoRelease (state);
+}
+
+void resetToDefaults (juce::AudioProcessorValueTreeState& state)
+{
+    for (auto* parameter : state.processor.getParameters())
+        if (auto* p = ranged (parameter); p != nullptr && p->paramID != bypassId)
+            setWithGesture (*p, p->convertTo0to1 (p->convertFrom0to1 (p->getDefaultValue())));
+}
+} // namespace strake

@@ -1,0 +1,43 @@
+#include "strake/processor/SafeText.h"
+
+#include <limits>
+
+namespace strake
+{
+bool isValidUtf8 (const void* data, size_t numBytes)
+{
+    return numBytes <= (size_t) std::numeric_limits<int>::max()
+           && juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data), (int) numBytes);
+}
+
+juce::String readUtf8File (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || ! isValidUtf8 (bytes.getData(), bytes.getSize()))
+        return {};
+
+    return bytes.toString();
+}
+
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+{
+    const auto text = readUtf8File (file);
+    return text.isEmpty() ? nullptr : juce::parseXML (text);
+}
+
+std::unique_ptr<juce::XmlElement> readXmlBlob (const void* data, int sizeInBytes)
+{
+    constexpr int headerSize = 8; // magic number and text length
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return {};
+
+    // The text as getXmlFromBinary will take it: its stated length, cut at the end of the data.
+    const auto* bytes = static_cast<const char*> (data);
+    const auto statedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto textLength = juce::jmin (sizeInBytes - headerSize, statedLength);
+    if (textLength <= 0 || ! isValidUtf8 (bytes + headerSize, (size_t) textLength))
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+}
+} // namespace strake

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace strake
+{
+// Readers for text that comes from outside. JUCE's string and XML code can read past the end
+// of malformed UTF-8, so the bytes are checked before they become a juce::String.
+bool isValidUtf8 (const void* data, size_t numBytes);
+
+// The file's text, or empty when it is missing, unreadable or not UTF-8.
+juce::String readUtf8File (const juce::File& file);
+
+// The XML in a file, or none.
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
+
+// The XML in a blob written by AudioProcessor::copyXmlToBinary, or none.
+std::unique_ptr<juce::XmlElement> readXmlBlob (const void* data, int sizeInBytes);
+} // namespace strake

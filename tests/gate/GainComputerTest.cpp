@@ -1,0 +1,213 @@
+#include "gate/GainComputer.h"
+#include "gate/KeyPath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using gate::GainComputer;
+using gate::Style;
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int window = 221; // 5 ms at 44.1 kHz
+constexpr float silence = -120.0f;
+
+GainComputer::Settings settingsFor (Style style)
+{
+    GainComputer::Settings s;
+    s.style = style;
+    return s;
+}
+
+GainComputer computer (const GainComputer::Settings& settings)
+{
+    GainComputer g;
+    g.prepare (rate, window);
+    g.reset (settings.style, settings.range);
+    g.setSettings (settings);
+    return g;
+}
+
+// The glide's time constant in ms, measured over `samples` steps toward `target`.
+float timeConstantMs (GainComputer& g, float windowDb, float target, int samples = 200)
+{
+    const auto before = (double) g.getGainDb() - target;
+    for (int i = 0; i < samples; ++i)
+        g.process (windowDb, 0.0f);
+    const auto after = (double) g.getGainDb() - target;
+    return (float) (-1000.0 * samples / (rate * std::log (after / before)));
+}
+
+// The detector fed through the real key path, so the 5 ms window takes part.
+struct Detector
+{
+    explicit Detector (const GainComputer::Settings& settings)
+    {
+        key.prepare (rate);
+        key.setCutoffs (20.0f, 20000.0f);
+        gain.prepare (rate, key.getWindowLength());
+        gain.reset (settings.style, settings.range);
+        gain.setSettings (settings);
+    }
+
+    bool step (float keyLevel)
+    {
+        key.push (keyLevel);
+        gain.process (key.getWindowLevelDb(), key.getEnvelope());
+        return gain.isOpen();
+    }
+
+    gate::KeyPath key;
+    GainComputer gain;
+};
+} // namespace
+
+TEST (GainComputer, HoldCountsFromTheLastPeakButNeverLessThanTheWindow)
+{
+    struct Case
+    {
+        float holdMs;
+        int closesAfter; // samples after the last peak at or above the threshold
+    };
+    const Case cases[] = { { 0.1f, window }, { 3.0f, window }, { 20.0f, 882 }, { 100.0f, 4410 } };
+
+    for (const auto& c : cases)
+    {
+        auto settings = settingsFor (Style::classic);
+        settings.threshold = -20.0f;
+        settings.hysteresis = 0.0f;
+        settings.holdMs = c.holdMs;
+        Detector detector (settings);
+
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE (detector.step (1.0f));
+        int openFor = 0;
+        while (detector.step (0.0f) && openFor < 10000)
+            ++openFor;
+        // The first closed sample is the one at closesAfter, counted from the last peak.
+        EXPECT_EQ (openFor + 1, c.closesAfter) << c.holdMs << " ms";
+    }
+}
+
+TEST (GainComputer, HysteresisHoldsTheGateOpenBetweenCloseLineAndThreshold)
+{
+    auto settings = settingsFor (Style::classic);
+    settings.threshold = -20.0f;
+    settings.hysteresis = 6.0f;
+    settings.holdMs = 10.0f;
+    Detector detector (settings);
+
+    const auto level = [] (float db) { return std::pow (10.0f, db / 20.0f); };
+    EXPECT_FALSE (detector.step (level (-23.0f))) << "below the threshold it does not open";
+    for (int i = 0; i < 1000; ++i)
+        detector.step (level (-10.0f));
+    for (int i = 0; i < 2 * (int) rate; ++i)
+        ASSERT_TRUE (detector.step (level (-23.0f))) << i;
+
+    // Below the close line: the hold of 441 samples runs from the last sample above it.
+    int openFor = 0;
+    while (detector.step (level (-40.0f)))
+        ++openFor;
+    EXPECT_EQ (openFor + 1, 441);
+}
+
+TEST (GainComputer, AutoReleaseGrowsWithTheTimeTheGateStayedOpen)
+{
+    struct Case
+    {
+        float openMs, releaseMs;
+    };
+    const Case cases[] = { { 1.0f, 40.93f }, { 60.0f, 96.0f }, { 300.0f, 320.0f }, { 600.0f, 600.0f }, { 2000.0f, 600.0f } };
+
+    for (const auto& c : cases)
+    {
+        auto settings = settingsFor (Style::classic);
+        settings.hysteresis = 0.0f;
+        settings.holdMs = 0.1f;
+        settings.releaseMs = 5.0f;
+        settings.autoRelease = true;
+        auto g = computer (settings);
+
+        for (int i = 0; i < (int) std::lrint (c.openMs * 0.001 * rate); ++i)
+            g.process (0.0f, 0.0f);
+        g.process (silence, 0.0f); // closes here
+        ASSERT_FALSE (g.isOpen());
+        EXPECT_NEAR (timeConstantMs (g, silence, -40.0f), c.releaseMs, c.releaseMs * 0.005f) << c.openMs << " ms open";
+    }
+}
+
+TEST (GainComputer, SmoothExpandsBelowTheThresholdWithASoftKneeLimitedByTheRange)
+{
+    auto settings = settingsFor (Style::smooth);
+    settings.ratio = 2.5f;
+    settings.range = 15.0f;
+    settings.attackMs = 0.0f; // every rise toward the target lands at once
+    settings.releaseMs = 5.0f;
+
+    struct Case
+    {
+        float envelopeAboveThresholdDb, expectedDb;
+    };
+    const Case cases[] = { { -10.0f, -15.0f }, { -2.0f, -3.125f }, { -3.0f, -4.5f }, { 0.0f, -1.125f }, { 5.0f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        auto g = computer (settings);
+        const auto envelope = std::pow (10.0f, (settings.threshold + c.envelopeAboveThresholdDb) / 20.0f);
+        g.process (silence, envelope); // the detector stays closed: only the curve speaks
+        ASSERT_FALSE (g.isOpen());
+        EXPECT_NEAR (g.getGainDb(), c.expectedDb, 1e-4f) << c.envelopeAboveThresholdDb;
+    }
+
+    // Open, Smooth passes everything whatever the envelope says.
+    auto g = computer (settings);
+    g.process (0.0f, 0.0f);
+    EXPECT_EQ (g.getGainDb(), 0.0f);
+}
+
+TEST (GainComputer, DuckerDucksByTheRangeWithTheAttackAndRecoversWithTheRelease)
+{
+    auto settings = settingsFor (Style::ducker);
+    settings.threshold = -30.0f;
+    settings.range = 12.0f;
+    settings.attackMs = 1.0f;
+    settings.holdMs = 20.0f;
+    settings.releaseMs = 140.0f;
+    auto g = computer (settings);
+    EXPECT_EQ (g.getGainDb(), 0.0f);
+
+    EXPECT_NEAR (timeConstantMs (g, -10.0f, -12.0f, 20), 1.0f, 0.01f);
+    for (int i = 0; i < 4410; ++i)
+        g.process (-10.0f, 0.0f);
+    EXPECT_NEAR (g.getGainDb(), -12.0f, 1e-4f);
+
+    // The key drops: the duck holds for 882 - 221 samples, then recovers.
+    for (int i = 0; i < 882 - window; ++i)
+        g.process (silence, 0.0f);
+    EXPECT_TRUE (g.isOpen());
+    EXPECT_NEAR (g.getGainDb(), -12.0f, 1e-4f);
+    g.process (silence, 0.0f);
+    EXPECT_FALSE (g.isOpen());
+    EXPECT_NEAR (timeConstantMs (g, silence, 0.0f), 140.0f, 0.5f);
+    for (int i = 0; i < (int) rate * 2; ++i)
+        g.process (silence, 0.0f);
+    EXPECT_NEAR (g.getGainDb(), 0.0f, 1e-4f);
+}
+
+TEST (GainComputer, AStyleChangeNeverMovesFasterThan20msFor100ms)
+{
+    auto settings = settingsFor (Style::classic);
+    settings.releaseMs = 5.0f; // a ducker recovers with the release: fast, unless held back
+    auto g = computer (settings);
+    ASSERT_EQ (g.getGainDb(), -40.0f);
+
+    settings.style = Style::ducker;
+    g.setSettings (settings);
+    EXPECT_NEAR (timeConstantMs (g, silence, 0.0f, 4000), 20.0f, 0.1f);
+    for (int i = 4000; i < 4410; ++i)
+        g.process (silence, 0.0f);
+    g.process (silence, 0.0f);
+    EXPECT_NEAR (timeConstantMs (g, silence, 0.0f, 20), 5.0f, 0.05f);
+}

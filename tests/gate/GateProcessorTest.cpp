@@ -1,0 +1,274 @@
+#include "GateRig.h"
+#include "gate/KeyFilter.h"
+#include "gate/Levels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+float ratioDb (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& in, int channel, int start, int n,
+               int latency)
+{
+    return harness::rmsDb (out, channel, start + latency, n) - harness::rmsDb (in, channel, start, n);
+}
+
+juce::AudioBuffer<float> constant (int numSamples, float value, int channels = 2)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, numSamples);
+    return buffer;
+}
+
+// Changes a parameter the way automation read on the audio thread would, without the
+// message-thread listener that would announce a latency change on its own.
+void setSilently (gate::GateProcessor& processor, const char* id, float plainValue)
+{
+    juce::AudioProcessorParameter* parameter = processor.getParameterTree().getParameter (id);
+    parameter->setValue (processor.getParameterTree().getParameter (id)->convertTo0to1 (plainValue));
+}
+} // namespace
+
+TEST (GatePipeline, LatencyFollowsTheLookaheadAndDelaysTheAudioExactly)
+{
+    struct Case
+    {
+        float lookaheadMs;
+        double rate;
+        int latency;
+    };
+    const Case cases[] = { { 0.0f, 48000.0, 0 }, { 2.0f, 48000.0, 96 }, { 10.0f, 44100.0, 441 }, { 10.0f, 192000.0, 1920 } };
+
+    for (const auto& c : cases)
+    {
+        GateRig rig (c.rate, 512);
+        rig.set ({ { "lookahead", c.lookaheadMs }, { "mix", 0.0f } }).prepare();
+        EXPECT_EQ (rig.processor.getLatencySamples(), c.latency) << c.lookaheadMs << " ms at " << c.rate;
+        EXPECT_DOUBLE_EQ (rig.processor.getTailLengthSeconds(), c.latency / c.rate);
+
+        // At mix 0 the output is the input, delayed by exactly the reported latency.
+        const auto input = harness::signal (4096, 0.5f);
+        const auto output = rig.run (input);
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (output.getSample (1, i), i < c.latency ? 0.0f : input.getSample (1, i - c.latency)) << i;
+    }
+}
+
+TEST (GatePipeline, TheGateOpensTheLookaheadAheadOfTheTransient)
+{
+    struct Case
+    {
+        float lookaheadMs;
+        int latency;
+        float firstSampleGainDb; // attack 0.5 ms = 24 samples, from -40 dB
+    };
+    const Case cases[] = { { 0.0f, 0, -40.0f * std::exp (-1.0f / 24.0f) }, { 2.0f, 96, -40.0f * std::exp (-97.0f / 24.0f) } };
+
+    for (const auto& c : cases)
+    {
+        GateRig rig;
+        rig.set ("lookahead", c.lookaheadMs).prepare();
+        const auto input = concatenate (constant (1000, 0.0f), constant (2000, 0.5f));
+        const auto output = rig.run (input);
+
+        EXPECT_EQ (output.getSample (0, 999 + c.latency), 0.0f);
+        EXPECT_NEAR (gate::levelToDb (output.getSample (0, 1000 + c.latency) / 0.5f), c.firstSampleGainDb, 0.01f)
+            << c.lookaheadMs;
+    }
+}
+
+TEST (GatePipeline, ALookaheadChangeCrossfadesWithoutAStepAndReportsTheNewLatency)
+{
+    GateRig rig;
+    rig.prepare();
+    ASSERT_EQ (rig.processor.getLatencySamples(), 96);
+
+    const auto input = harness::sine (48000, 48000.0, 200.0, 0.5f);
+    const int change = 24064; // a block boundary
+    const auto output = rig.run (input, [&] (int start) {
+        if (start == change)
+            setSilently (rig.processor, "lookahead", 6.0f);
+    });
+
+    EXPECT_EQ (rig.processor.getLatencySamples(), 288);
+
+    // Without the crossfade the change would jump by up to the full swing of the sine.
+    const auto largestStepOfTheSine = 0.5f * juce::MathConstants<float>::twoPi * 200.0f / 48000.0f;
+    auto largestStep = 0.0f;
+    for (int i = change - 100; i < change + 600; ++i)
+        largestStep = juce::jmax (largestStep, std::abs (output.getSample (0, i) - output.getSample (0, i - 1)));
+    EXPECT_LT (largestStep, largestStepOfTheSine * 1.4f);
+
+    // 10 ms later the new delay holds exactly (the gate is wide open by now).
+    for (int i = change + 480; i < 48000; ++i)
+        ASSERT_EQ (output.getSample (0, i), input.getSample (0, i - 288)) << i;
+}
+
+TEST (GatePipeline, ListenPlaysTheFilteredKeyDelayedAndScaledByTheOutputOnly)
+{
+    GateRig rig;
+    // A shut gate and a half mix would both show if they applied to the listened key.
+    rig.set ({ { "scLowCut", 500.0f }, { "output", 6.0f }, { "threshold", 0.0f }, { "range", 80.0f }, { "mix", 50.0f } })
+        .prepare();
+    const auto outputGain = gate::dbToGain (rig.processor.getGateParameters().output->get());
+
+    const auto input = harness::signal (12000, 0.5f);
+    const int change = 4096;
+    const auto output = rig.run (input, [&] (int start) {
+        if (start == change)
+            rig.set ("listen", 1.0f);
+    });
+
+    gate::KeyFilter reference (gate::KeyFilter::Type::lowCut);
+    reference.prepare (48000.0);
+    reference.setCutoff (rig.processor.getGateParameters().scLowCut->get());
+    std::vector<float> key (12000);
+    for (int i = 0; i < 12000; ++i)
+        key[(size_t) i] = reference.process (0, input.getSample (0, i));
+
+    // 15 ms after the switch (720 samples) the output is all key; halfway it is half of each.
+    for (int i = change + 721; i < 12000; ++i)
+        ASSERT_NEAR (output.getSample (0, i), key[(size_t) (i - 96)] * outputGain, 1e-6f) << i;
+
+    const auto halfway = change + 359;
+    const auto gated = input.getSample (0, halfway - 96) * (gate::dbToGain (-80.0f) * 0.5f + 0.5f) * outputGain;
+    EXPECT_NEAR (output.getSample (0, halfway), 0.5f * (key[(size_t) (halfway - 96)] * outputGain + gated), 1e-4f);
+}
+
+TEST (GatePipeline, MixBlendsTheAlignedDryIntoTheShutGate)
+{
+    struct Case
+    {
+        float mix, expectedDb, tolerance;
+    };
+    const Case cases[] = { { 0.0f, 0.0f, 1e-5f }, { 50.0f, -6.02f, 0.01f }, { 100.0f, -80.0f, 0.01f } };
+
+    for (const auto& c : cases)
+    {
+        GateRig rig;
+        rig.set ({ { "threshold", 0.0f }, { "range", 80.0f }, { "mix", c.mix } }).prepare();
+        const auto input = harness::sine (9600, 48000.0, 1000.0, 0.1f);
+        const auto output = rig.run (input);
+        EXPECT_NEAR (ratioDb (output, input, 0, 2400, 4800, 96), c.expectedDb, c.tolerance) << c.mix;
+    }
+}
+
+TEST (GatePipeline, OutputGainGlidesInAStraightLineOfDecibelsOver50ms)
+{
+    GateRig rig;
+    rig.set ({ { "lookahead", 0.0f }, { "mix", 0.0f }, { "output", -24.0f } }).prepare();
+    const int change = 4608;
+    const auto input = constant (9600, 0.25f);
+    const auto output = rig.run (input, [&] (int start) {
+        if (start == change)
+            rig.set ("output", 24.0f);
+    });
+
+    const auto db = [&] (int i) { return gate::levelToDb (output.getSample (0, i) / 0.25f); };
+    EXPECT_NEAR (db (change - 1), -24.0f, 1e-4f);
+    for (int k = 0; k < 2400; ++k)
+        ASSERT_NEAR (db (change + k), -24.0f + 48.0f * (float) (k + 1) / 2400.0f, 0.01f) << k;
+    EXPECT_NEAR (db (9599), 24.0f, 1e-4f);
+}
+
+TEST (GatePipeline, KeySourceDecidesWhoOpensTheGate)
+{
+    using Style = gate::Style;
+    struct Case
+    {
+        const char* name;
+        Style style;
+        bool external;
+        float level, expectedDb;
+    };
+    // No sidechain bus is connected here.
+    const Case cases[] = {
+        { "keyless ducker never ducks", Style::ducker, true, 0.5f, 0.0f },
+        { "keyless classic opens on its own input", Style::classic, true, 0.5f, 0.0f },
+        { "keyless classic shuts on its own input", Style::classic, true, 0.001f, -40.0f },
+        { "internal ducker ducks on its input", Style::ducker, false, 0.5f, -40.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        GateRig rig;
+        rig.set ({ { "style", (float) c.style }, { "externalSc", c.external ? 1.0f : 0.0f } }).prepare();
+        const auto input = harness::signal (24000, c.level);
+        const auto output = rig.run (input);
+        EXPECT_NEAR (ratioDb (output, input, 1, 12000, 11000, 96), c.expectedDb, 0.05f) << c.name;
+    }
+}
+
+TEST (GatePipeline, AMonoSidechainKeysBothChannels)
+{
+    GateRig rig;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses = { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() };
+    layout.outputBuses = { juce::AudioChannelSet::stereo() };
+    ASSERT_TRUE (rig.processor.setBusesLayout (layout));
+    rig.set ("externalSc", 1.0f).prepare();
+
+    // Quiet main channels that could never open the gate; a loud key on the one sidechain channel.
+    auto input = harness::signal (24000, 0.001f, 3);
+    input.applyGain (2, 0, 24000, 500.0f);
+    const auto output = rig.run (input);
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_NEAR (ratioDb (output, input, c, 12000, 11000, 96), 0.0f, 0.05f) << c;
+}
+
+TEST (GatePipeline, ReleaseAtItsMinimumMeansAutoReleaseWhateverTheFlagSays)
+{
+    struct Case
+    {
+        float releaseMs;
+        bool gentle; // closing with auto release after 2 s open takes 600 ms
+    };
+    const Case cases[] = { { 5.0f, true }, { 6.0f, false } };
+
+    for (const auto& c : cases)
+    {
+        GateRig rig;
+        rig.set ({ { "release", c.releaseMs }, { "autoRelease", 0.0f } }).prepare();
+        const auto input = concatenate (harness::signal (96000, 0.5f), harness::signal (24000, 0.001f));
+        const auto output = rig.run (input);
+
+        // 130 … 150 ms after the key fell: closed about 90 ms before (window, then 40 ms hold).
+        const auto db = ratioDb (output, input, 0, 96000 + 6240, 960, 96);
+        if (c.gentle)
+            EXPECT_GT (db, -12.0f);
+        else
+            EXPECT_LT (db, -39.0f);
+    }
+}
+
+TEST (GatePipeline, ComingBackFromBypassStartsShutOrUnducked)
+{
+    using Style = gate::Style;
+    struct Case
+    {
+        Style style;
+        float expectedDb; // the gain on quiet input right after the bypass
+    };
+    // Before the bypass the loud input held a gate open and a ducker down.
+    const Case cases[] = { { Style::classic, -40.0f }, { Style::ducker, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        GateRig rig;
+        rig.set ("style", (float) c.style).prepare();
+        const auto input = concatenate (harness::signal (24064, 0.5f), harness::signal (24000, 0.001f));
+        // Bypassed long enough to finish its 30 ms ramp, so the DSP stops running.
+        const auto output = rig.run (input, [&] (int start) {
+            if (start == 12288)
+                rig.set ("bypass", 1.0f);
+            if (start == 24064)
+                rig.set ("bypass", 0.0f);
+        });
+
+        // After the warm-up (the latency, then a 30 ms fade from dry), within the old hold.
+        EXPECT_NEAR (ratioDb (output, input, 0, 24064 + 1700, 200, 96), c.expectedDb, 0.5f) << (int) c.style;
+    }
+}

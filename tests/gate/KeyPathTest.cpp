@@ -1,0 +1,203 @@
+#include "gate/KeyPath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using gate::KeyFilter;
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+// A sine through one channel of the filter, the RMS of its last half in dB.
+float sineGainDb (KeyFilter& filter, float hz)
+{
+    const int n = 8820;
+    double sum = 0.0, reference = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto x = (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate);
+        const auto y = filter.isInPath() ? filter.process (0, x) : x;
+        if (i >= n / 2)
+            sum += (double) y * y, reference += (double) x * x;
+    }
+    return (float) (10.0 * std::log10 (sum / reference));
+}
+} // namespace
+
+TEST (KeyFilter, LeavesThePathOnlyAtTheEdgesOfItsRange)
+{
+    struct Case
+    {
+        KeyFilter::Type type;
+        float cutoff;
+        bool inPath;
+    };
+    const Case cases[] = {
+        { KeyFilter::Type::lowCut, 20.0f, false },     { KeyFilter::Type::lowCut, 20.05f, false },
+        { KeyFilter::Type::lowCut, 20.1f, true },      { KeyFilter::Type::lowCut, 2000.0f, true },
+        { KeyFilter::Type::highCut, 20000.0f, false }, { KeyFilter::Type::highCut, 19990.0f, false },
+        { KeyFilter::Type::highCut, 19980.0f, true },  { KeyFilter::Type::highCut, 60.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        KeyFilter filter (c.type);
+        filter.prepare (rate);
+        filter.setCutoff (c.cutoff);
+        EXPECT_EQ (filter.isInPath(), c.inPath) << c.cutoff;
+    }
+}
+
+TEST (KeyFilter, SecondOrderResponsesAroundTheCutoff)
+{
+    struct Case
+    {
+        KeyFilter::Type type;
+        float cutoff, probe, expectedDb, tolerance;
+    };
+    // -3 dB at the cutoff, 12 dB per octave beyond it, flat well inside the pass band.
+    const Case cases[] = {
+        { KeyFilter::Type::lowCut, 1000.0f, 1000.0f, -3.0f, 0.1f },
+        { KeyFilter::Type::lowCut, 1000.0f, 250.0f, -24.1f, 0.3f },
+        { KeyFilter::Type::lowCut, 1000.0f, 8000.0f, 0.0f, 0.1f },
+        { KeyFilter::Type::highCut, 1000.0f, 1000.0f, -3.0f, 0.1f },
+        { KeyFilter::Type::highCut, 1000.0f, 4000.0f, -24.1f, 0.5f },
+        { KeyFilter::Type::highCut, 1000.0f, 100.0f, 0.0f, 0.1f },
+    };
+
+    for (const auto& c : cases)
+    {
+        KeyFilter filter (c.type);
+        filter.prepare (rate);
+        filter.setCutoff (c.cutoff);
+        EXPECT_NEAR (sineGainDb (filter, c.probe), c.expectedDb, c.tolerance) << c.cutoff << " Hz probed at " << c.probe;
+    }
+}
+
+TEST (KeyFilter, ComesBackIntoThePathFromClearedStatesButKeepsThemBetweenActiveValues)
+{
+    KeyFilter filter (KeyFilter::Type::lowCut);
+    filter.prepare (rate);
+
+    // Charge the states, leave the path, come back: the first output is as from silence.
+    filter.setCutoff (100.0f);
+    for (int i = 0; i < 100; ++i)
+        filter.process (0, 1.0f);
+    filter.setCutoff (20.0f);
+    filter.setCutoff (200.0f);
+    KeyFilter fresh (KeyFilter::Type::lowCut);
+    fresh.prepare (rate);
+    fresh.setCutoff (200.0f);
+    EXPECT_EQ (filter.process (0, 0.5f), fresh.process (0, 0.5f));
+
+    // Moving between two active cutoffs keeps the charged states.
+    for (int i = 0; i < 100; ++i)
+        filter.process (0, 1.0f), fresh.process (0, 1.0f);
+    filter.setCutoff (300.0f);
+    KeyFilter restarted (KeyFilter::Type::lowCut);
+    restarted.prepare (rate);
+    restarted.setCutoff (300.0f);
+    EXPECT_NE (filter.process (0, 1.0f), restarted.process (0, 1.0f));
+}
+
+TEST (KeyFilter, HighCutAboveTheNyquistGuardIsComputedAtTheGuard)
+{
+    // At 32 kHz, 19000 Hz lies above 0.49 × rate = 15680 Hz.
+    KeyFilter clamped (KeyFilter::Type::highCut), atGuard (KeyFilter::Type::highCut);
+    clamped.prepare (32000.0);
+    atGuard.prepare (32000.0);
+    clamped.setCutoff (19000.0f);
+    atGuard.setCutoff (15680.0f);
+    ASSERT_TRUE (clamped.isInPath());
+
+    juce::Random random (7);
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto x = random.nextFloat() - 0.5f;
+        const auto y = clamped.process (0, x);
+        ASSERT_TRUE (std::isfinite (y));
+        ASSERT_EQ (y, atGuard.process (0, x)) << i;
+    }
+}
+
+TEST (KeyPath, AnImpulseHoldsTheWindowForExactlyItsLengthAndTheEnvelopeDecaysBy1OverEPer8ms)
+{
+    gate::KeyPath path;
+    path.prepare (rate);
+    path.setCutoffs (20.0f, 20000.0f);
+    ASSERT_EQ (path.getWindowLength(), 221);
+
+    path.push (1.0f);
+    EXPECT_EQ (path.getWindowLevelDb(), 0.0f);
+    const auto eightMs = (int) std::lrint (rate * 0.008);
+
+    for (int i = 1; i < 1000; ++i)
+    {
+        path.push (0.0f);
+        ASSERT_EQ (path.getWindowLevelDb(), i < 221 ? 0.0f : -120.0f) << i;
+        if (i % eightMs == 0)
+            EXPECT_NEAR (path.getEnvelope(), std::exp (-i / (rate * 0.008)), 1e-4) << i;
+    }
+}
+
+TEST (PeakWindow, SlidingMaximumMatchesABruteForceScan)
+{
+    gate::PeakWindow window;
+    window.prepare (8000.0); // 40 samples
+    const auto w = window.getLength();
+    ASSERT_EQ (w, 40);
+
+    juce::Random random (3);
+    std::vector<float> history;
+    for (int i = 0; i < 5000; ++i)
+    {
+        // Runs of equal values and slow ramps exercise the ties and the long-lived heads.
+        const auto value = i % 300 < 100 ? 0.25f : (i % 300 < 200 ? (float) (i % 300) / 300.0f : random.nextFloat());
+        history.push_back (value);
+        const auto got = window.push (value);
+        auto expected = 0.0f;
+        for (int j = juce::jmax (0, i - w + 1); j <= i; ++j)
+            expected = juce::jmax (expected, history[(size_t) j]);
+        ASSERT_EQ (got, expected) << i;
+    }
+}
+
+TEST (KeyPath, KeySourceByBlock)
+{
+    juce::AudioBuffer<float> main (2, 4), stereoSidechain (2, 4), monoSidechain (1, 4);
+    using gate::Style;
+    const auto* m0 = main.getReadPointer (0);
+    const auto* m1 = main.getReadPointer (1);
+    const auto* s0 = stereoSidechain.getReadPointer (0);
+    const auto* s1 = stereoSidechain.getReadPointer (1);
+    const auto* mono = monoSidechain.getReadPointer (0);
+
+    struct Case
+    {
+        const char* name;
+        juce::AudioBuffer<float>* sidechain;
+        bool external;
+        Style style;
+        const float* expected0;
+        const float* expected1;
+    };
+    const Case cases[] = {
+        { "internal key ignores the sidechain", &stereoSidechain, false, Style::classic, m0, m1 },
+        { "stereo sidechain", &stereoSidechain, true, Style::ducker, s0, s1 },
+        { "mono sidechain keys both channels", &monoSidechain, true, Style::classic, mono, mono },
+        { "keyless classic gates on its input", nullptr, true, Style::classic, m0, m1 },
+        { "keyless smooth gates on its input", nullptr, true, Style::smooth, m0, m1 },
+        { "keyless ducker hears silence", nullptr, true, Style::ducker, nullptr, nullptr },
+        { "internal ducker keys on its input", nullptr, false, Style::ducker, m0, m1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto source = gate::KeyPath::chooseSource (main, c.sidechain, c.external, c.style);
+        EXPECT_EQ (source.numChannels, 2) << c.name;
+        EXPECT_EQ (source.channels[0], c.expected0) << c.name;
+        EXPECT_EQ (source.channels[1], c.expected1) << c.name;
+    }
+}

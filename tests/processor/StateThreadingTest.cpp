@@ -1,0 +1,69 @@
+#include "gate/GateProcessor.h"
+#include "support/StateFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace statefiles;
+
+// The host saves and restores from its own thread while the user switches A/B and loads
+// presets on the message thread. Run it under ThreadSanitizer with scripts/tsan.sh.
+TEST (StateThreads, HostStateCallsRaceTheMessageThreadSafely)
+{
+    startWithEmptyUserFolder();
+    gate::GateProcessor gate;
+    auto& presets = gate.getPresetManager();
+    auto& ab = gate.getABCompare();
+    const auto snapshotSize = gate.getParameters().size() - 1;
+
+    presets.loadPreset (2);
+    ab.copyToOther();
+    const auto earlier = blobOf (gate);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blobsChecked { 0 }, tornSlots { 0 }, unreadable { 0 };
+
+    std::thread host ([&]
+    {
+        for (int round = 0; ! stop.load(); ++round)
+        {
+            juce::MemoryBlock blob;
+            gate.getStateInformation (blob);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+            if (xml == nullptr)
+            {
+                ++unreadable;
+                continue;
+            }
+
+            if (const auto* slot = xml->getChildByName ("AB_COMPARE")->getChildByName ("SNAPSHOT"))
+                if (slot->getNumChildElements() != snapshotSize)
+                    ++tornSlots;
+            ++blobsChecked;
+
+            if (round % 4 == 0)
+                restore (gate, round % 8 == 0 ? earlier : blob);
+        }
+    });
+
+    for (int i = 0; i < 300; ++i)
+    {
+        ab.switchTo (i % 2);
+        presets.loadPreset (i % 11);
+        if (i % 5 == 0)
+            ab.copyToOther();
+        edit (gate.getParameterTree(), "mix", (float) (i % 100));
+        presets.isModified();
+    }
+
+    stop.store (true);
+    host.join();
+
+    EXPECT_GT (blobsChecked.load(), 0);
+    EXPECT_EQ (tornSlots.load(), 0);
+    EXPECT_EQ (unreadable.load(), 0);
+    for (auto* parameter : gate.getParameters())
+        EXPECT_TRUE (std::isfinite (parameter->getValue()));
+}
