@@ -35,10 +35,13 @@ fetch_sources() {
     local options=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/sources.list.d"
                    -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache")
     apt-get "${options[@]}" update
-    # The release's own versions: the security archive may not carry sources for its updates.
-    local release
+    local release package
     release=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    (cd "$1" && apt-get "${options[@]}" source "libpng1.6/$release" "libjpeg-turbo/$release")
+    for package in libpng1.6 libjpeg-turbo; do
+        # The newest first; the security archive may lack the sources of an update, then the
+        # release's own version.
+        (cd "$1" && { apt-get "${options[@]}" source "$package" || apt-get "${options[@]}" source "$package/$release"; })
+    done
 }
 
 build_libraries() {
