@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12. Safe to run again.
+# With the argument "windows", installs what the Windows cross build and its Wine test need instead.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,14 @@ packages=(
     clang-14 libclang-rt-14-dev
     xvfb xauth
 )
+if [ "${1:-}" = windows ]; then
+    packages=(
+        build-essential cmake ninja-build ccache dpkg-dev
+        juce-modules-source googletest
+        g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+        wine64
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,5 +31,7 @@ done
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+# Other builds on the machine may be installing at the same time.
+apt=($sudo apt-get -o DPkg::Lock::Timeout=600)
+"${apt[@]}" update
+DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, processor, host-level (the built VST3 loaded
-# through JUCE's VST3 hosting) and the LV2 bundle checked with the LV2 library's own tools.
+# through JUCE's VST3 hosting) and the LV2 bundle checked with the LV2 library's own tools; then
+# cross-builds the Windows VST3 and runs the same host-level test on it under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,3 +14,6 @@ ctest --test-dir build --output-on-failure -j2
 
 # Everything read from outside (host blobs, preset and favourites files) under libFuzzer.
 scripts/fuzz.sh
+
+scripts/build-windows.sh
+scripts/test-windows.sh
