@@ -1,5 +1,7 @@
 #include "gate/GateProcessor.h"
 
+#include "gate/GateEditor.h"
+
 #include <cmath>
 
 namespace gate
@@ -12,7 +14,8 @@ GateProcessor::GateProcessor()
 
 juce::AudioProcessorEditor* GateProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    strake::forcedSkin() = strake::Skin::Umbra;
+    return new GateEditor (*this);
 }
 
 int GateProcessor::requiredLatency() const
