@@ -11,6 +11,8 @@ packages=(
     lv2-dev lilv-utils
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    # only to rebuild resources/ (tools/fetch-fonts.sh, tools/draw-logo.py)
+    fonts-inter fonts-roboto-unhinted python3-fonttools python3-pil
 )
 
 missing=()

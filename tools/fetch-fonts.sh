@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Rebuilds resources/fonts from the free (SIL OFL) fonts the editor embeds:
-# Inter and Roboto Condensed from Debian, Geist and Sedgwick Ave from npm.
+# Rebuilds resources/fonts from the free fonts the editor embeds:
+# Inter (OFL) and Roboto Condensed (Apache 2.0) from Debian, Geist and Sedgwick Ave (OFL) from npm.
 # Debian ships Inter as CFF outlines and Geist's npm package has no ExtraBold cut, so both are
 # converted with fontTools; everything else is copied or unwrapped from WOFF.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
-    fonts-inter fonts-roboto-unhinted python3-fonttools python3-brotli >/dev/null
+    fonts-inter fonts-roboto-unhinted python3-fonttools >/dev/null
 
 out="$PWD/resources/fonts"
 work="$(mktemp -d)"
@@ -88,3 +88,4 @@ cp "$work/fontsource-sedgwick-ave-5.3.0/package/LICENSE" "$out/LICENSE-SedgwickA
 cp "$work/fontsource-sedgwick-ave-display-5.3.0/package/LICENSE" "$out/LICENSE-SedgwickAveDisplay.txt"
 cp /usr/share/doc/fonts-inter/copyright "$out/LICENSE-Inter.txt"
 cp /usr/share/doc/fonts-roboto-unhinted/copyright "$out/LICENSE-RobotoCondensed.txt"
+cp /usr/share/common-licenses/Apache-2.0 "$out/LICENSE-Apache-2.0.txt"
