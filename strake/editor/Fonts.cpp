@@ -76,19 +76,7 @@ juce::Font fontFor (Face face, float height, bool tabularDigits)
 }
 } // namespace
 
-FontCache* FontCache::current = nullptr;
-
-FontCache& FontCache::instance()
-{
-    if (current == nullptr)
-        current = new FontCache();
-    return *current;
-}
-
-FontCache::~FontCache()
-{
-    current = nullptr;
-}
+JUCE_IMPLEMENT_SINGLETON (FontCache)
 
 const char* FontCache::fileNameOf (Face face)
 {

@@ -18,11 +18,11 @@ enum class Face
 
 // Typefaces built once per process from the embedded font files. Each face also has a
 // tabular variant that lays every digit out at one advance, so changing numbers stand still.
-class FontCache : private juce::DeletedAtShutdown
+class FontCache : public juce::DeletedAtShutdown
 {
 public:
-    static FontCache& instance();
-    ~FontCache() override;
+    static FontCache& instance() { return *getInstance(); }
+    ~FontCache() override { clearSingletonInstance(); }
 
     juce::Typeface::Ptr typeface (Face face, bool tabularDigits = false);
 
@@ -32,7 +32,9 @@ private:
     FontCache() = default;
 
     std::array<juce::Typeface::Ptr, (size_t) Face::count> plain, tabular;
-    static FontCache* current;
+
+public:
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (FontCache)
 };
 
 juce::Font uiFont (float height, int weight, bool tabularDigits = false);

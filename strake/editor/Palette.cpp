@@ -6,50 +6,49 @@ namespace
 {
 using C = juce::Colour;
 
-void setColours (Palette& p, std::initializer_list<juce::uint32> argb)
+enum Column { instrument, studio, umbra };
+
+// One row per palette colour, in declaration order; columns Instrument, Studio, Umbra.
+constexpr juce::uint32 columns[][3] = {
+    { 0xFFC6C6BF, 0xFF07090D, 0xFF050506 }, // background0
+    { 0xFFD4D4CE, 0xFF0D1117, 0xFF0A0A0C }, // background1
+    { 0xFFE2E2DC, 0xFF131821, 0xFF101013 }, // background2
+    { 0xFFDCDCD6, 0xFF11161E, 0xFF0D0D10 }, // background3
+    { 0xFFECECE7, 0xFF1A212C, 0xFF15151A }, // background4
+    { 0xFFECECE7, 0xFF222A36, 0xFF17171C }, // background5
+    { 0xFFF6F6F2, 0xFF2B3442, 0xFF222229 }, // background6
+    { 0x26141514, 0x14FFFFFF, 0x18EDEAF2 }, // line0
+    { 0x55141514, 0x26FFFFFF, 0x2CEDEAF2 }, // line1
+    { 0x14141514, 0x0DFFFFFF, 0x10EDEAF2 }, // line2
+    { 0x33141514, 0x1AFFFFFF, 0x22EDEAF2 }, // line3
+    { 0xFF141514, 0xFFE9EDF3, 0xFFEDEAF2 }, // text0
+    { 0xFF4A4C49, 0xFF9AA4B3, 0xFFAAA7B5 }, // text1
+    { 0xFF585A55, 0xFF808A9A, 0xFF8A8796 }, // text2
+    { 0xFFA3A59F, 0xFF3C4452, 0xFF3A3942 }, // text3
+    { 0xFFD93B2B, 0xFFFF4D5E, 0xFFFF6B7A }, // red
+    { 0xFFE0A106, 0xFFFFB547, 0xFFFFC46B }, // amber
+    { 0xFF2F9E5B, 0xFF3DDC97, 0xFF8DB8FF }, // green
+    { 0xFFBFC1BD, 0xFF07090D, 0xFF000000 }, // window
+    { 0xFFDCDCD6, 0xFFFFFFFF, 0xFFF2EFFA }, // contrast
+};
+
+void setColumn (Palette& p, Column column)
 {
     juce::Colour* fields[] = { &p.background0, &p.background1, &p.background2, &p.background3, &p.background4,
                                &p.background5, &p.background6, &p.line0, &p.line1, &p.line2, &p.line3,
                                &p.text0, &p.text1, &p.text2, &p.text3, &p.red, &p.amber, &p.green,
                                &p.window, &p.contrast };
-    jassert (argb.size() == std::size (fields));
-    auto* field = fields;
-    for (auto value : argb)
-        **field++ = C (value);
-}
-
-void setStudio (Palette& p)
-{
-    setColours (p, { 0xFF07090D, 0xFF0D1117, 0xFF131821, 0xFF11161E, 0xFF1A212C, 0xFF222A36, 0xFF2B3442,
-                     0x14FFFFFF, 0x26FFFFFF, 0x0DFFFFFF, 0x1AFFFFFF,
-                     0xFFE9EDF3, 0xFF9AA4B3, 0xFF808A9A, 0xFF3C4452,
-                     0xFFFF4D5E, 0xFFFFB547, 0xFF3DDC97, 0xFF07090D, 0xFFFFFFFF });
-    p.isDark = true;
-}
-
-void setInstrument (Palette& p)
-{
-    setColours (p, { 0xFFC6C6BF, 0xFFD4D4CE, 0xFFE2E2DC, 0xFFDCDCD6, 0xFFECECE7, 0xFFECECE7, 0xFFF6F6F2,
-                     0x26141514, 0x55141514, 0x14141514, 0x33141514,
-                     0xFF141514, 0xFF4A4C49, 0xFF585A55, 0xFFA3A59F,
-                     0xFFD93B2B, 0xFFE0A106, 0xFF2F9E5B, 0xFFBFC1BD, 0xFFDCDCD6 });
-    p.isDark = false;
-}
-
-void setUmbra (Palette& p)
-{
-    setColours (p, { 0xFF050506, 0xFF0A0A0C, 0xFF101013, 0xFF0D0D10, 0xFF15151A, 0xFF17171C, 0xFF222229,
-                     0x18EDEAF2, 0x2CEDEAF2, 0x10EDEAF2, 0x22EDEAF2,
-                     0xFFEDEAF2, 0xFFAAA7B5, 0xFF8A8796, 0xFF3A3942,
-                     0xFFFF6B7A, 0xFFFFC46B, 0xFF8DB8FF, 0xFF000000, 0xFFF2EFFA });
-    p.isDark = true;
+    static_assert (std::size (columns) == 20);
+    for (size_t i = 0; i < std::size (fields); ++i)
+        *fields[i] = C (columns[i][column]);
+    p.isDark = column != instrument;
 }
 } // namespace
 
 Palette Palette::firstUse()
 {
     Palette p;
-    setStudio (p);
+    setColumn (p, studio);
     p.text1 = C (0xFF8E98A8);
     p.text2 = C (0xFF566070);
     p.skin = Skin::Studio;
@@ -98,7 +97,7 @@ void applySkin (Skin skin, Accent& accent)
     {
         case Skin::Instrument:
             p = Palette::firstUse();
-            setInstrument (p);
+            setColumn (p, instrument);
             break;
         case Skin::Studio:
             p = Palette::firstUse();
@@ -106,7 +105,7 @@ void applySkin (Skin skin, Accent& accent)
             p.text2 = C (0xFF808A9A);
             break;
         case Skin::Umbra:
-            setUmbra (p);
+            setColumn (p, umbra);
             accent = { C (0xFFD8CCFF), C (0xFF9EC0FF), C (0xFFD8CCFF), C (0xFF1B1834) };
             break;
     }

@@ -12,19 +12,7 @@ float quarterPhase (float v)
 }
 } // namespace
 
-ShadowCache* ShadowCache::current = nullptr;
-
-ShadowCache& ShadowCache::instance()
-{
-    if (current == nullptr)
-        current = new ShadowCache();
-    return *current;
-}
-
-ShadowCache::~ShadowCache()
-{
-    current = nullptr;
-}
+JUCE_IMPLEMENT_SINGLETON (ShadowCache)
 
 const juce::Image* ShadowCache::find (const juce::String& key) const
 {

@@ -7,11 +7,11 @@
 namespace strake::umbra
 {
 // Blurred shadows rendered once per shape size, colour, blur and quarter-pixel phase.
-class ShadowCache : private juce::DeletedAtShutdown
+class ShadowCache : public juce::DeletedAtShutdown
 {
 public:
-    static ShadowCache& instance();
-    ~ShadowCache() override;
+    static ShadowCache& instance() { return *getInstance(); }
+    ~ShadowCache() override { clearSingletonInstance(); }
 
     // Emptied before inserting once it holds more than this many images.
     static constexpr size_t capacity = 256;
@@ -25,7 +25,9 @@ private:
     ShadowCache() = default;
 
     std::unordered_map<juce::String, juce::Image> images;
-    static ShadowCache* current;
+
+public:
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (ShadowCache)
 };
 
 void drawCachedShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius,
