@@ -16,9 +16,6 @@ bool isPlainReturn (const juce::KeyPress& key)
 
 IconButton::IconButton (const juce::Path& iconPath, const juce::String& help) : icon (iconPath)
 {
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
     setHelp (*this, help);
     setTitle (help.upToFirstOccurrenceOf (":", false, false));
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "strake/editor/FocusableControl.h"
 
 #include <functional>
 
 namespace strake
 {
 // A square button showing a stroked icon from the 24 x 24 icon grid.
-class IconButton : public juce::Component
+class IconButton : public FocusableControl
 {
 public:
     IconButton (const juce::Path& icon, const juce::String& help);
@@ -26,8 +26,6 @@ public:
     void enablementChanged() override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override { repaint(); }
-    void focusLost (FocusChangeType) override { repaint(); }
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:

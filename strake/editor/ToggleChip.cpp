@@ -30,9 +30,6 @@ juce::Rectangle<float> takeIconSquare (juce::Rectangle<float>& content, float si
 ToggleChip::ToggleChip (const juce::String& chipLabel, juce::RangedAudioParameter* parameter, juce::UndoManager* undoManager)
     : label (chipLabel)
 {
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
     setTitle (chipLabel);
     vblank = juce::VBlankAttachment (this, [this] { advanceAnimation (juce::Time::getMillisecondCounterHiRes() * 0.001); });
 

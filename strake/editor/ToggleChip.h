@@ -1,6 +1,7 @@
 #pragma once
 
 #include "strake/editor/Ease.h"
+#include "strake/editor/FocusableControl.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,7 +11,7 @@
 namespace strake
 {
 // A pill-shaped on/off switch with a label and an optional icon, bound to a parameter or free.
-class ToggleChip : public juce::Component
+class ToggleChip : public FocusableControl
 {
 public:
     ToggleChip (const juce::String& label, juce::RangedAudioParameter* parameter, juce::UndoManager* undoManager);
@@ -40,8 +41,6 @@ public:
     void enablementChanged() override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override { repaint(); }
-    void focusLost (FocusChangeType) override { repaint(); }
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
