@@ -117,20 +117,29 @@ void FooterBar::paint (juce::Graphics& g)
     if (box.isEmpty())
         return;
 
-    const auto showingHint = currentHelp.isEmpty();
-    auto text = showingHint ? juce::String (defaultHint) : currentHelp;
-    auto font = footerFont (false);
-    if (showingHint && (int) std::ceil (font.getStringWidthFloat (text)) > box.getWidth())
-        text = shortHint;
+    const auto plan = planText (box.getWidth());
+    g.setColour (currentHelp.isEmpty() ? p.text2 : p.text1);
+    g.setFont (plan.font);
+    if (plan.wraps)
+        drawFittedLabel (g, plan.text, box.toFloat(), juce::Justification::centredLeft, 2, 1.0f);
+    else
+        drawShrunkText (g, plan.text, box.toFloat(), juce::Justification::centredLeft, true);
+}
 
-    g.setColour (showingHint ? p.text2 : p.text1);
-    if ((int) std::ceil (font.getStringWidthFloat (text)) <= box.getWidth())
+FooterBar::TextPlan FooterBar::planText (int boxWidth) const
+{
+    const auto fits = [boxWidth] (const juce::Font& font, const juce::String& text) {
+        return (int) std::ceil (font.getStringWidthFloat (text)) <= boxWidth;
+    };
+    const auto showingHint = currentHelp.isEmpty();
+    TextPlan plan { showingHint ? juce::String (defaultHint) : currentHelp, footerFont (false), false };
+    if (showingHint && ! fits (plan.font, plan.text))
+        plan.text = shortHint;
+    if (! fits (plan.font, plan.text))
     {
-        g.setFont (font);
-        drawShrunkText (g, text, box.toFloat(), juce::Justification::centredLeft, true);
-        return;
+        plan.font = footerFont (true);
+        plan.wraps = true;
     }
-    g.setFont (footerFont (true));
-    drawFittedLabel (g, text, box.toFloat(), juce::Justification::centredLeft, 2, 1.0f);
+    return plan;
 }
 } // namespace strake

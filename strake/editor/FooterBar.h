@@ -26,6 +26,15 @@ public:
     // Where the help text goes; an empty box means no text fits.
     juce::Rectangle<int> getTextBox() const;
 
+    // What the footer draws in its text box: the text, its font, and whether it wraps onto two lines.
+    struct TextPlan
+    {
+        juce::String text;
+        juce::Font font;
+        bool wraps = false;
+    };
+    TextPlan planText (int boxWidth) const;
+
     void mouseMove (const juce::MouseEvent&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;

@@ -1,4 +1,5 @@
 #include "editor/EditorTestSupport.h"
+#include "strake/editor/Fonts.h"
 #include "strake/editor/FooterBar.h"
 #include "strake/editor/Help.h"
 
@@ -70,4 +71,29 @@ TEST (FooterBar, ShowsTheHelpOfTheNearestAncestorAndClearsOnExit)
     f.footer.mouseEnter (mouseEventFor (knob, {}));
     f.footer.mouseExit (mouseEventFor (knob, {}));
     EXPECT_TRUE (f.footer.getCurrentHelp().isEmpty());
+}
+
+TEST (FooterBar, LongTextsShortenTheHintOrWrapSmaller)
+{
+    ScopedSkin skin (Skin::Umbra);
+    FooterFixture f (820);
+    const auto hintWidth = (int) std::ceil (umbraFont (12.0f, 0).getStringWidthFloat (FooterBar::defaultHint));
+
+    const auto roomy = f.footer.planText (hintWidth);
+    EXPECT_EQ (roomy.text, FooterBar::defaultHint);
+    EXPECT_FALSE (roomy.wraps);
+    EXPECT_FLOAT_EQ (roomy.font.getHeight(), 12.5f) << "Inter's smallest size";
+
+    const auto tight = f.footer.planText (hintWidth - 1);
+    EXPECT_EQ (tight.text, FooterBar::shortHint);
+    EXPECT_FALSE (tight.wraps);
+
+    juce::Component release;
+    f.content.addAndMakeVisible (release);
+    setHelp (release, "Release: how fast the gate closes (Ducker: how fast it recovers). All the way down = Auto release");
+    f.footer.mouseEnter (mouseEventFor (release, {}));
+    const auto wrapped = f.footer.planText (300);
+    EXPECT_TRUE (wrapped.wraps);
+    EXPECT_EQ (wrapped.text, f.footer.getCurrentHelp());
+    EXPECT_FALSE (f.footer.planText (2000).wraps);
 }
