@@ -288,6 +288,7 @@ void StrakeEditor::resized()
             }
         }
     }
+    // Settling also corrects a host's off-ratio size, which matters even before any cached image exists.
     resizeSettle.startTimer (180);
 }
 
