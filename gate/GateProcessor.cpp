@@ -1,6 +1,7 @@
 #include "gate/GateProcessor.h"
 
 #include "gate/FactoryPresets.h"
+#include "gate/GateEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,8 @@ GateProcessor::GateProcessor()
 
 juce::AudioProcessorEditor* GateProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    strake::forcedSkin() = strake::Skin::Umbra;
+    return new GateEditor (*this);
 }
 
 int GateProcessor::requiredLatency() const

@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth
+    # only to rebuild resources/ (tools/fetch-fonts.sh, tools/draw-logo.py)
+    fonts-inter fonts-roboto-unhinted python3-fonttools python3-pil
 )
 if [ "${1:-}" = windows ]; then
     packages=(

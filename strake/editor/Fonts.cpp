@@ -1,0 +1,142 @@
+#include "strake/editor/Fonts.h"
+
+#include "strake/editor/Palette.h"
+
+#include <StrakeResources.h>
+
+namespace strake
+{
+namespace
+{
+// Wraps a face and moves its digits onto one fixed advance (the widest digit's), centring each
+// digit in its cell. JUCE 7 has no OpenType feature switches, so "tnum" is done here.
+class TabularTypeface final : public juce::Typeface
+{
+public:
+    explicit TabularTypeface (juce::Typeface::Ptr innerFace)
+        : juce::Typeface (innerFace->getName(), innerFace->getStyle()), inner (std::move (innerFace))
+    {
+        for (int d = 0; d < 10; ++d)
+        {
+            digitAdvance[(size_t) d] = inner->getStringWidth (juce::String::charToString ((juce::juce_wchar) ('0' + d)));
+            cell = juce::jmax (cell, digitAdvance[(size_t) d]);
+        }
+    }
+
+    float getAscent() const override { return inner->getAscent(); }
+    float getDescent() const override { return inner->getDescent(); }
+    float getHeightToPointsFactor() const override { return inner->getHeightToPointsFactor(); }
+    bool isHinted() const override { return inner->isHinted(); }
+    bool getOutlineForGlyph (int glyph, juce::Path& path) override { return inner->getOutlineForGlyph (glyph, path); }
+
+    juce::EdgeTable* getEdgeTableForGlyph (int glyph, const juce::AffineTransform& t, float height) override
+    {
+        return inner->getEdgeTableForGlyph (glyph, t, height);
+    }
+
+    float getStringWidth (const juce::String& text) override
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        getGlyphPositions (text, glyphs, offsets);
+        return offsets.isEmpty() ? 0.0f : offsets.getLast();
+    }
+
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
+    {
+        inner->getGlyphPositions (text, glyphs, xOffsets);
+        if (xOffsets.size() != glyphs.size() + 1 || glyphs.size() != text.length())
+            return;
+
+        float shift = 0.0f;
+        auto chars = text.getCharPointer();
+        for (int i = 0; i < glyphs.size(); ++i)
+        {
+            const auto c = chars.getAndAdvance();
+            xOffsets.set (i, xOffsets[i] + shift);
+            if (c >= '0' && c <= '9')
+            {
+                const auto pad = cell - digitAdvance[(size_t) (c - '0')];
+                xOffsets.set (i, xOffsets[i] + pad * 0.5f);
+                shift += pad;
+            }
+        }
+        xOffsets.set (glyphs.size(), xOffsets[glyphs.size()] + shift);
+    }
+
+private:
+    juce::Typeface::Ptr inner;
+    std::array<float, 10> digitAdvance {};
+    float cell = 0.0f;
+};
+
+juce::Font fontFor (Face face, float height, bool tabularDigits)
+{
+    return juce::Font (FontCache::instance().typeface (face, tabularDigits)).withHeight (height);
+}
+} // namespace
+
+JUCE_IMPLEMENT_SINGLETON (FontCache)
+
+const char* FontCache::fileNameOf (Face face)
+{
+    static constexpr const char* names[] = {
+        "Geist-Regular.ttf", "Geist-Medium.ttf", "Geist-SemiBold.ttf", "Geist-Bold.ttf", "Geist-ExtraBold.ttf",
+        "RobotoCondensed-Medium.ttf", "RobotoCondensed-Bold.ttf",
+        "Inter-Regular.ttf", "Inter-Medium.ttf", "Inter-SemiBold.ttf", "Inter-Bold.ttf",
+        "SedgwickAve-Regular.ttf", "SedgwickAveDisplay-Regular.ttf"
+    };
+    return names[(size_t) face];
+}
+
+juce::Typeface::Ptr FontCache::typeface (Face face, bool tabularDigits)
+{
+    auto& slot = plain[(size_t) face];
+    if (slot == nullptr)
+    {
+        for (int i = 0; i < StrakeResources::namedResourceListSize; ++i)
+        {
+            if (juce::String (StrakeResources::originalFilenames[i]) != fileNameOf (face))
+                continue;
+            int size = 0;
+            const auto* data = StrakeResources::getNamedResource (StrakeResources::namedResourceList[i], size);
+            slot = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        }
+    }
+    if (! tabularDigits || slot == nullptr)
+        return slot;
+
+    auto& tabularSlot = tabular[(size_t) face];
+    if (tabularSlot == nullptr)
+        tabularSlot = new TabularTypeface (slot);
+    return tabularSlot;
+}
+
+juce::Font uiFont (float height, int weight, bool tabularDigits)
+{
+    const auto face = (int) Face::GeistRegular + juce::jlimit (0, 4, weight);
+    return fontFor ((Face) face, height, tabularDigits);
+}
+
+juce::Font umbraFont (float height, int weight)
+{
+    const auto face = (int) Face::InterRegular + juce::jlimit (0, 3, weight);
+    return fontFor ((Face) face, juce::jmax (height, 12.5f), false);
+}
+
+juce::Font condensedFont (float size, int weight, bool tabularDigits)
+{
+    const auto face = weight > 3 ? Face::RobotoCondensedBold : Face::RobotoCondensedMedium;
+    return fontFor (face, size * 1.355f, tabularDigits).withExtraKerningFactor (0.02f);
+}
+
+juce::Font brandFont (float height, bool displayFace)
+{
+    return fontFor (displayFace ? Face::SedgwickAveDisplay : Face::SedgwickAve, height, false);
+}
+
+juce::Font skinFont (float size, int weight)
+{
+    return palette().skin == Skin::Umbra ? umbraFont (size, weight) : uiFont (size * 1.12f, weight);
+}
+} // namespace strake

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "strake/umbra/Finish.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace strake::umbra
+{
+// One plate's cached render, owned by the component that draws it.
+struct PlateImage
+{
+    juce::Image image;
+    int width = 0, height = 0;
+    float scale = 0.0f;
+    Finish finish = Finish::Purple;
+    int seed = 0;
+};
+
+float plateChamferFor (int plateWidth);
+
+// Draws a stone plate with screws, re-rendering it only when its size, scale, finish or seed changed.
+void drawPlate (juce::Graphics& g, PlateImage& cache, juce::Rectangle<int> plate, juce::Component& component, Finish finish, int seed);
+
+// The plate with a 32-pixel margin on every side, at `scale` device pixels per pixel.
+juce::Image renderPlate (int width, int height, float scale, Finish finish, int seed);
+
+// The plate face's stone texture, deterministic for a seed; `unitsToPixels` maps design units to its pixels.
+juce::Image renderStoneTexture (int pixelWidth, int pixelHeight, float unitsToPixels, float scale,
+                                const FinishColours& colours, int seed);
+} // namespace strake::umbra

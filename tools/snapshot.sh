@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Renders the gate's editor to PNGs with no host and no screen:
+#   tools/snapshot.sh [OUT_DIR] [WIDTHxHEIGHT] [--lit] [--kit]
+# writes OUT_DIR/gate-1x.png, gate-2x.png and gate-WIDTHxHEIGHT.png (default out/snapshots, 1230x930).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+out="${1:-out/snapshots}"
+shift || true
+export CCACHE_BASEDIR="$PWD"
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+flock /tmp/pallix-build.lock cmake --build build -j2 --target pallix_snapshot
+xvfb-run -a build/tools/pallix_snapshot "$out" "$@"
