@@ -10,6 +10,10 @@ namespace
 {
 // Slightly above √2 in single precision: the damping the key filters were tuned with.
 constexpr float damping = 1.4142271f;
+
+// Out of the path at or below this low cut, and at or above this high cut.
+constexpr float lowCutOffBelow = 20.05f;
+constexpr float highCutOffAbove = 19990.0f;
 } // namespace
 
 void KeyFilter::prepare (double newSampleRate) noexcept

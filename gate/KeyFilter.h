@@ -25,43 +25,43 @@ public:
     void setCutoff (float cutoffHz) noexcept;
 
     bool isInPath() const noexcept { return inPath; }
-    float getCutoff() const noexcept { return cachedCutoff; }
 
-    float process (int channel, float x) noexcept
+    // Filters a stretch of one or two channels in place. Both channels run in one loop, with
+    // the states in registers, so their two recursions overlap instead of waiting in turn.
+    void process (float* const* channels, int numChannels, int numSamples) noexcept
     {
-        auto& s1 = ic1[channel];
-        auto& s2 = ic2[channel];
-        const auto d = x - s2;
-        const auto band = a1 * s1 + a2 * d;
-        const auto low = s2 + a2 * s1 + a3 * d;
-        s1 = 2.0f * band - s1;
-        s2 = 2.0f * low - s2;
-        return m0 * x + m1 * band + m2 * low;
+        if (numChannels == 1)
+            return processRun<1> (channels, numSamples);
+        if (numChannels == 2)
+            return processRun<2> (channels, numSamples);
     }
-
-    // The same over a stretch of one channel, with the states kept in registers.
-    void process (int channel, float* data, int numSamples) noexcept
-    {
-        auto s1 = ic1[channel], s2 = ic2[channel];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = data[i];
-            const auto d = x - s2;
-            const auto band = a1 * s1 + a2 * d;
-            const auto low = s2 + a2 * s1 + a3 * d;
-            s1 = 2.0f * band - s1;
-            s2 = 2.0f * low - s2;
-            data[i] = m0 * x + m1 * band + m2 * low;
-        }
-        ic1[channel] = s1;
-        ic2[channel] = s2;
-    }
-
-    // Out of the path at or below this low cut, and at or above this high cut.
-    static constexpr float lowCutOffBelow = 20.05f;
-    static constexpr float highCutOffAbove = 19990.0f;
 
 private:
+    template <int numChannels>
+    void processRun (float* const* channels, int numSamples) noexcept
+    {
+        float s1[numChannels], s2[numChannels];
+        for (int c = 0; c < numChannels; ++c)
+            s1[c] = ic1[c], s2[c] = ic2[c];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto x = channels[c][i];
+                const auto d = x - s2[c];
+                const auto band = a1 * s1[c] + a2 * d;
+                const auto low = s2[c] + a2 * s1[c] + a3 * d;
+                s1[c] = 2.0f * band - s1[c];
+                s2[c] = 2.0f * low - s2[c];
+                channels[c][i] = m0 * x + m1 * band + m2 * low;
+            }
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+            ic1[c] = s1[c], ic2[c] = s2[c];
+    }
+
     bool isOutOfPathAt (float cutoffHz) const noexcept;
 
     const Type type;

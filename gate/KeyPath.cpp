@@ -50,8 +50,7 @@ void KeyPath::filter (float* const* channels, int numChannels, int numSamples) n
         if (! keyFilter->isInPath())
             continue;
 
-        for (int c = 0; c < numChannels; ++c)
-            keyFilter->process (c, channels[c], numSamples);
+        keyFilter->process (channels, numChannels, numSamples);
     }
 }
 

@@ -18,34 +18,36 @@ public:
     // Adds this sample's value and returns the largest of the window.
     float push (float value) noexcept
     {
-        while (count > 0 && values[indexFrom (head, count - 1)] <= value)
-            --count;
+        // Locals: the stores into the rings could otherwise alias the positions.
+        auto* const v = values.data();
+        auto* const t = times.data();
+        auto first = head, entries = count;
 
-        const auto tail = indexFrom (head, count);
-        values[tail] = value;
-        times[tail] = counter;
-        ++count;
+        while (entries > 0 && v[(first + entries - 1) & mask] <= value)
+            --entries;
 
-        while (counter - times[head] >= (std::uint32_t) length)
+        const auto tail = (first + entries) & mask;
+        v[tail] = value;
+        t[tail] = counter;
+        ++entries;
+
+        while (counter - t[first] >= (std::uint32_t) length)
         {
-            head = indexFrom (head, 1);
-            --count;
+            first = (first + 1) & mask;
+            --entries;
         }
 
         ++counter;
-        return values[head];
+        head = first;
+        count = entries;
+        return v[first];
     }
 
     int getLength() const noexcept { return length; }
 
 private:
-    int indexFrom (int start, int offset) const noexcept
-    {
-        const auto index = start + offset;
-        return index >= capacity ? index - capacity : index;
-    }
-
-    int length = 1, capacity = 2;
+    // The rings hold W + 1 entries, rounded up to a power of two so positions wrap by a mask.
+    int length = 1, mask = 1;
     std::vector<float> values = std::vector<float> (2);
     std::vector<std::uint32_t> times = std::vector<std::uint32_t> (2);
     int head = 0, count = 0;

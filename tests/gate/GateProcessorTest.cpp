@@ -124,9 +124,9 @@ TEST (GatePipeline, ListenPlaysTheFilteredKeyDelayedAndScaledByTheOutputOnly)
     gate::KeyFilter reference (gate::KeyFilter::Type::lowCut);
     reference.prepare (48000.0);
     reference.setCutoff (rig.processor.getGateParameters().scLowCut->get());
-    std::vector<float> key (12000);
-    for (int i = 0; i < 12000; ++i)
-        key[(size_t) i] = reference.process (0, input.getSample (0, i));
+    std::vector<float> key (input.getReadPointer (0), input.getReadPointer (0) + 12000);
+    float* keyChannel[1] = { key.data() };
+    reference.process (keyChannel, 1, 12000);
 
     // 15 ms after the switch (720 samples) the output is all key; halfway it is half of each.
     for (int i = change + 721; i < 12000; ++i)

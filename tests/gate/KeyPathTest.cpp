@@ -1,4 +1,5 @@
 #include "gate/KeyPath.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,14 @@ namespace
 {
 constexpr double rate = 44100.0;
 
+// One sample through channel 0.
+float step (KeyFilter& filter, float x)
+{
+    float* channels[1] = { &x };
+    filter.process (channels, 1, 1);
+    return x;
+}
+
 // A sine through one channel of the filter, the RMS of its last half in dB.
 float sineGainDb (KeyFilter& filter, float hz)
 {
@@ -18,7 +27,7 @@ float sineGainDb (KeyFilter& filter, float hz)
     for (int i = 0; i < n; ++i)
     {
         const auto x = (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate);
-        const auto y = filter.isInPath() ? filter.process (0, x) : x;
+        const auto y = filter.isInPath() ? step (filter, x) : x;
         if (i >= n / 2)
             sum += (double) y * y, reference += (double) x * x;
     }
@@ -84,22 +93,22 @@ TEST (KeyFilter, ComesBackIntoThePathFromClearedStatesButKeepsThemBetweenActiveV
     // Charge the states, leave the path, come back: the first output is as from silence.
     filter.setCutoff (100.0f);
     for (int i = 0; i < 100; ++i)
-        filter.process (0, 1.0f);
+        step (filter, 1.0f);
     filter.setCutoff (20.0f);
     filter.setCutoff (200.0f);
     KeyFilter fresh (KeyFilter::Type::lowCut);
     fresh.prepare (rate);
     fresh.setCutoff (200.0f);
-    EXPECT_EQ (filter.process (0, 0.5f), fresh.process (0, 0.5f));
+    EXPECT_EQ (step (filter, 0.5f), step (fresh, 0.5f));
 
     // Moving between two active cutoffs keeps the charged states.
     for (int i = 0; i < 100; ++i)
-        filter.process (0, 1.0f), fresh.process (0, 1.0f);
+        step (filter, 1.0f), step (fresh, 1.0f);
     filter.setCutoff (300.0f);
     KeyFilter restarted (KeyFilter::Type::lowCut);
     restarted.prepare (rate);
     restarted.setCutoff (300.0f);
-    EXPECT_NE (filter.process (0, 1.0f), restarted.process (0, 1.0f));
+    EXPECT_NE (step (filter, 1.0f), step (restarted, 1.0f));
 }
 
 TEST (KeyFilter, HighCutAboveTheNyquistGuardIsComputedAtTheGuard)
@@ -116,9 +125,9 @@ TEST (KeyFilter, HighCutAboveTheNyquistGuardIsComputedAtTheGuard)
     for (int i = 0; i < 1000; ++i)
     {
         const auto x = random.nextFloat() - 0.5f;
-        const auto y = clamped.process (0, x);
+        const auto y = step (clamped, x);
         ASSERT_TRUE (std::isfinite (y));
-        ASSERT_EQ (y, atGuard.process (0, x)) << i;
+        ASSERT_EQ (y, step (atGuard, x)) << i;
     }
 }
 
@@ -199,5 +208,26 @@ TEST (KeyPath, KeySourceByBlock)
         EXPECT_EQ (source.numChannels, 2) << c.name;
         EXPECT_EQ (source.channels[0], c.expected0) << c.name;
         EXPECT_EQ (source.channels[1], c.expected1) << c.name;
+    }
+}
+
+TEST (KeyFilter, StereoChannelsAreFilteredIndependently)
+{
+    auto stereo = harness::signal (1000, 0.5f);
+    auto separate = harness::signal (1000, 0.5f);
+    KeyFilter both (KeyFilter::Type::highCut);
+    both.prepare (rate);
+    both.setCutoff (3000.0f);
+
+    both.process (stereo.getArrayOfWritePointers(), 2, stereo.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+    {
+        KeyFilter mono (KeyFilter::Type::highCut);
+        mono.prepare (rate);
+        mono.setCutoff (3000.0f);
+        float* channel[1] = { separate.getWritePointer (c) };
+        mono.process (channel, 1, separate.getNumSamples());
+        for (int i = 0; i < separate.getNumSamples(); ++i)
+            ASSERT_EQ (stereo.getSample (c, i), separate.getSample (c, i)) << c << ", " << i;
     }
 }
