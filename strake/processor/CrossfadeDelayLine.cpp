@@ -70,16 +70,21 @@ void CrossfadeDelayLine::startCrossfade (int newDelay, int length) noexcept
     delay = newDelay;
     fadeLength = length;
     fadeRemaining = length;
-    updateFadeGain();
+
+    const auto step = juce::MathConstants<double>::pi / length;
+    stepCos = std::cos (step);
+    stepSin = std::sin (step);
+    fadeCos = 1.0;
+    fadeSin = 0.0;
+    fadeGain = 0.0f;
 }
 
-void CrossfadeDelayLine::updateFadeGain() noexcept
+void CrossfadeDelayLine::stepFadeGain() noexcept
 {
-    if (fadeRemaining <= 0)
-        return;
-
-    const auto t = 1.0f - (float) fadeRemaining / (float) fadeLength;
-    fadeGain = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * t);
+    const auto c = fadeCos * stepCos - fadeSin * stepSin;
+    fadeSin = fadeSin * stepCos + fadeCos * stepSin;
+    fadeCos = c;
+    fadeGain = (float) (0.5 - 0.5 * fadeCos);
 }
 
 void CrossfadeDelayLine::processBlock (const float* const* inputs, float* const* outputs, int numChannels,
@@ -90,10 +95,7 @@ void CrossfadeDelayLine::processBlock (const float* const* inputs, float* const*
     {
         if (fadeRemaining > 0)
         {
-            for (int c = 0; c < numChannels; ++c)
-                outputs[c][i] = process (c, inputs[c][i]);
-            advance();
-            ++i;
+            i += crossfadeRun (inputs, outputs, numChannels, i, numSamples - i);
             continue;
         }
 
@@ -104,6 +106,43 @@ void CrossfadeDelayLine::processBlock (const float* const* inputs, float* const*
         isCleared = false;
         i += run;
     }
+}
+
+int CrossfadeDelayLine::crossfadeRun (const float* const* inputs, float* const* outputs, int numChannels, int offset,
+                                      int available) noexcept
+{
+    // The same arithmetic as process/advance, with the gains worked out once for all channels.
+    constexpr int chunk = 64;
+    float gains[chunk];
+    const auto run = juce::jmin (available, fadeRemaining, chunk);
+    for (int k = 0; k < run; ++k)
+    {
+        gains[k] = fadeGain;
+        if (k + 1 < run)
+        {
+            --fadeRemaining;
+            stepFadeGain();
+        }
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* data = buffer.getWritePointer (c);
+        const auto* in = inputs[c] + offset;
+        auto* out = outputs[c] + offset;
+        for (int k = 0; k < run; ++k)
+        {
+            const auto w = (writeIndex + k) & mask;
+            data[w] = in[k];
+            const auto y = data[(w - delay) & mask];
+            const auto yp = data[(w - previousDelay) & mask];
+            out[k] = yp + gains[k] * (y - yp);
+        }
+    }
+
+    writeIndex = (writeIndex + run - 1) & mask;
+    advance(); // the last sample of the run: may end the fade or start the pending one
+    return run;
 }
 
 void CrossfadeDelayLine::copyRun (const float* const* inputs, float* const* outputs, int numChannels, int offset,

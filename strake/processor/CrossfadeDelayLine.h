@@ -43,8 +43,8 @@ public:
 
         if (fadeRemaining > 0 && --fadeRemaining == 0 && pendingDelay >= 0)
             startCrossfade (std::exchange (pendingDelay, -1), fadeLength);
-        else
-            updateFadeGain();
+        else if (fadeRemaining > 0)
+            stepFadeGain();
     }
 
     // The same as process/advance over a block, with straight copies while no crossfade runs.
@@ -59,7 +59,9 @@ public:
 
 private:
     void startCrossfade (int newDelay, int length) noexcept;
-    void updateFadeGain() noexcept;
+    void stepFadeGain() noexcept;
+    int crossfadeRun (const float* const* inputs, float* const* outputs, int numChannels, int offset,
+                      int available) noexcept;
     void copyRun (const float* const* inputs, float* const* outputs, int numChannels, int offset, int run) noexcept;
 
     juce::AudioBuffer<float> buffer;
@@ -67,6 +69,8 @@ private:
     int delay = 0, previousDelay = 0;
     int fadeRemaining = 0, fadeLength = 0, pendingDelay = -1;
     float fadeGain = 0.0f;
+    // cos(π·t) advanced by rotation: one multiply-add per sample instead of a cosine.
+    double fadeCos = 1.0, fadeSin = 0.0, stepCos = 1.0, stepSin = 0.0;
     bool isCleared = false;
 };
 } // namespace strake

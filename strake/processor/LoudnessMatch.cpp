@@ -64,29 +64,89 @@ void LoudnessMatch::process (const float* const* dry, float* const* wet, int num
         }
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    // Runs end at measurement-block boundaries, so each filter loops over a run with its state
+    // in registers; the target changes on the sample that closes a block, as it would sample by sample.
+    for (int start = 0; start < numSamples;)
     {
-        if (active)
-        {
-            for (int c = 0; c < channels; ++c)
-            {
-                const auto d = dryWeighting[(size_t) c].process (dry[c][i]);
-                const auto w = wetWeighting[(size_t) c].process (wet[c][i]);
-                drySum += d * d;
-                wetSum += w * w;
-            }
+        const auto run = active ? std::min (numSamples - start, blockLength - blockPosition) : numSamples - start;
 
-            if (++blockPosition >= blockLength)
-                closeMeasurementBlock();
+        if (! active)
+        {
+            applyGain (wet, channels, start, run);
+            start += run;
+            continue;
         }
 
-        gain += (targetGain - gain) * smoothing;
-
-        for (int c = 0; c < channels; ++c)
-            wet[c][i] = (float) (wet[c][i] * gain);
+        measure (dry, wet, channels, start, run);
+        blockPosition += run;
+        if (blockPosition < blockLength)
+        {
+            applyGain (wet, channels, start, run);
+        }
+        else
+        {
+            applyGain (wet, channels, start, run - 1);
+            closeMeasurementBlock();
+            applyGain (wet, channels, start + run - 1, 1);
+        }
+        start += run;
     }
 
     publish();
+}
+
+namespace
+{
+// Runs several independent filters side by side: each biquad is a chain of dependent
+// multiply-adds, so interleaving them keeps the processor busy instead of waiting.
+template <size_t chains>
+void addWeightedEnergy (std::array<KWeighting*, chains> filters, std::array<const float*, chains> inputs,
+                        std::array<double*, chains> sums, int count) noexcept
+{
+    std::array<KWeighting, chains> local;
+    std::array<double, chains> energy {};
+    for (size_t k = 0; k < chains; ++k)
+        local[k] = *filters[k];
+
+    for (int i = 0; i < count; ++i)
+        for (size_t k = 0; k < chains; ++k)
+        {
+            const auto y = local[k].process (inputs[k][i]);
+            energy[k] += y * y;
+        }
+
+    for (size_t k = 0; k < chains; ++k)
+    {
+        *filters[k] = local[k];
+        *sums[k] += energy[k];
+    }
+}
+} // namespace
+
+void LoudnessMatch::measure (const float* const* dry, const float* const* wet, int channels, int start,
+                             int count) noexcept
+{
+    if (channels == 2)
+    {
+        addWeightedEnergy<4> ({ &dryWeighting[0], &dryWeighting[1], &wetWeighting[0], &wetWeighting[1] },
+                              { dry[0] + start, dry[1] + start, wet[0] + start, wet[1] + start },
+                              { &drySum, &drySum, &wetSum, &wetSum }, count);
+    }
+    else if (channels == 1)
+    {
+        addWeightedEnergy<2> ({ &dryWeighting[0], &wetWeighting[0] }, { dry[0] + start, wet[0] + start },
+                              { &drySum, &wetSum }, count);
+    }
+}
+
+void LoudnessMatch::applyGain (float* const* wet, int channels, int start, int count) noexcept
+{
+    for (int i = start; i < start + count; ++i)
+    {
+        gain += (targetGain - gain) * smoothing;
+        for (int c = 0; c < channels; ++c)
+            wet[c][i] = (float) (wet[c][i] * gain);
+    }
 }
 
 void LoudnessMatch::closeMeasurementBlock() noexcept

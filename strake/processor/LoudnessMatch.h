@@ -25,6 +25,8 @@ private:
     static constexpr int minimumBlocks = 5;
 
     void resetMeasurement() noexcept;
+    void measure (const float* const* dry, const float* const* wet, int channels, int start, int count) noexcept;
+    void applyGain (float* const* wet, int channels, int start, int count) noexcept;
     void closeMeasurementBlock() noexcept;
     void publish() noexcept;
 
