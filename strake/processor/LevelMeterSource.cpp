@@ -2,9 +2,45 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace strake
 {
+namespace
+{
+// Eight running lanes instead of one, so the loop vectorises without reordering any lane's sums.
+std::pair<float, float> peakAndEnergy (const float* samples, int numSamples) noexcept
+{
+    constexpr int lanes = 8;
+    float peaks[lanes] {}, sums[lanes] {};
+
+    int i = 0;
+    for (; i + lanes <= numSamples; i += lanes)
+        for (int k = 0; k < lanes; ++k)
+        {
+            const auto x = samples[i + k];
+            const auto magnitude = std::abs (x);
+            peaks[k] = peaks[k] < magnitude ? magnitude : peaks[k];
+            sums[k] += x * x;
+        }
+
+    for (int k = 0; i < numSamples; ++i, ++k)
+    {
+        const auto x = samples[i];
+        peaks[k] = std::max (peaks[k], std::abs (x));
+        sums[k] += x * x;
+    }
+
+    float peak = 0.0f, energy = 0.0f;
+    for (int k = 0; k < lanes; ++k)
+    {
+        peak = std::max (peak, peaks[k]);
+        energy += sums[k];
+    }
+    return { peak, energy };
+}
+} // namespace
+
 void LevelMeterSource::addBlock (const float* const* channels, int channelCount, int numSamples) noexcept
 {
     if (numSamples < 1)
@@ -14,13 +50,7 @@ void LevelMeterSource::addBlock (const float* const* channels, int channelCount,
 
     for (int c = 0; c < measured; ++c)
     {
-        float blockPeak = 0.0f, blockSum = 0.0f;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = channels[c][i];
-            blockPeak = std::max (blockPeak, std::abs (x));
-            blockSum += x * x;
-        }
+        const auto [blockPeak, blockSum] = peakAndEnergy (channels[c], numSamples);
 
         auto previousPeak = peak[c].load (std::memory_order_relaxed);
         while (blockPeak > previousPeak && ! peak[c].compare_exchange_weak (previousPeak, blockPeak))
