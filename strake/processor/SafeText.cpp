@@ -38,6 +38,14 @@ std::unique_ptr<juce::XmlElement> readXmlBlob (const void* data, int sizeInBytes
     if (textLength <= 0 || ! isValidUtf8 (bytes + headerSize, (size_t) textLength))
         return {};
 
-    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+
+    // The parser accepts some names that it cannot read back once written: such a state
+    // would be lost at the next save, so it is refused now.
+    if (xml != nullptr)
+        if (const auto reread = juce::parseXML (xml->toString()); reread == nullptr || ! reread->isEquivalentTo (xml.get(), false))
+            return {};
+
+    return xml;
 }
 } // namespace strake
