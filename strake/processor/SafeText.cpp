@@ -10,6 +10,24 @@ bool isValidUtf8 (const void* data, size_t numBytes)
            && juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data), (int) numBytes);
 }
 
+namespace
+{
+// JUCE's parser loops forever on a processing instruction followed by text inside an
+// element; ours only ever stand before the root element.
+bool hasInstructionInsideRoot (const juce::String& text)
+{
+    for (auto i = text.indexOfChar ('<'); i >= 0; i = text.indexOfChar (i + 1, '<'))
+        if (juce::CharacterFunctions::isLetter (text[i + 1]) || text[i + 1] == '_')
+            return text.indexOf (i, "<?") >= 0;
+    return false;
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
+{
+    return text.isEmpty() || hasInstructionInsideRoot (text) ? nullptr : juce::parseXML (text);
+}
+} // namespace
+
 juce::String readUtf8File (const juce::File& file)
 {
     juce::MemoryBlock bytes;
@@ -21,8 +39,7 @@ juce::String readUtf8File (const juce::File& file)
 
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
 {
-    const auto text = readUtf8File (file);
-    return text.isEmpty() ? nullptr : juce::parseXML (text);
+    return parseXmlText (readUtf8File (file));
 }
 
 std::unique_ptr<juce::XmlElement> readXmlBlob (const void* data, int sizeInBytes)
@@ -35,9 +52,18 @@ std::unique_ptr<juce::XmlElement> readXmlBlob (const void* data, int sizeInBytes
     const auto* bytes = static_cast<const char*> (data);
     const auto statedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
     const auto textLength = juce::jmin (sizeInBytes - headerSize, statedLength);
-    if (textLength <= 0 || ! isValidUtf8 (bytes + headerSize, (size_t) textLength))
+    if (textLength <= 0 || ! isValidUtf8 (bytes + headerSize, (size_t) textLength)
+        || hasInstructionInsideRoot (juce::String::fromUTF8 (bytes + headerSize, textLength)))
         return {};
 
-    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+
+    // The parser accepts some names that it cannot read back once written: such a state
+    // would be lost at the next save, so it is refused now.
+    if (xml != nullptr)
+        if (const auto reread = juce::parseXML (xml->toString()); reread == nullptr || ! reread->isEquivalentTo (xml.get(), false))
+            return {};
+
+    return xml;
 }
 } // namespace strake

@@ -14,6 +14,7 @@ juce::String readUtf8File (const juce::File& file);
 // The XML in a file, or none.
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
 
-// The XML in a blob written by AudioProcessor::copyXmlToBinary, or none.
+// The XML in a blob written by AudioProcessor::copyXmlToBinary, or none; XML that would not
+// survive being written and read again counts as none.
 std::unique_ptr<juce::XmlElement> readXmlBlob (const void* data, int sizeInBytes);
 } // namespace strake

@@ -226,6 +226,8 @@ TEST_F (GateState, BadBlobsChangeNothing)
         { "truncated text", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) },
         { "length beyond the data", oversized },
         { "malformed UTF-8", badUtf8 },
+        { "instruction inside the root", blobFromText ("<STRAKE_STATE><?x?>text<PARAM id=\"mix\" value=\"0\"/></STRAKE_STATE>") },
+        { "a name that cannot be written back", blobFromText ("<STRAKE_STATE><PAR\xc0\xb2 id=\"mix\" value=\"0\"/></STRAKE_STATE>") },
         { "wrong root", blobFromXml ("<OTHER_STATE><PARAM id=\"mix\" value=\"0\"/></OTHER_STATE>") },
         { "lower-case root", blobFromXml ("<strake_state><PARAM id=\"mix\" value=\"0\"/></strake_state>") },
         { "plain XML text", juce::MemoryBlock ("<STRAKE_STATE/>", 15) },

@@ -283,6 +283,8 @@ TEST_F (Presets, MalformedPresetFilesNeverCrashOrLeakValues)
     writePreset ("Wrong root", "<HELLO><PARAM id=\"output\" value=\"6\"/></HELLO>");
     const char badUtf8[] = "<SNAPSHOT description=\"\xff\xff\xff\xff\"><PARAM id=\"output\" value=\"-6\"/></SNAPSHOT>";
     presetFile ("Bad text").replaceWithData (badUtf8, sizeof (badUtf8) - 1);
+    // JUCE's parser would spin forever on this one.
+    writePreset ("Endless", "<SNAPSHOT><?x?>text<PARAM id=\"output\" value=\"-9\"/></SNAPSHOT>");
     presets().rescan();
 
     edit (state(), "threshold", -10.0f);
@@ -306,6 +308,8 @@ TEST_F (Presets, MalformedPresetFilesNeverCrashOrLeakValues)
     presets().loadPreset (indexOf ("Wrong root", false));
     EXPECT_FLOAT_EQ (value ("output"), 6.0f);
     presets().loadPreset (indexOf ("Bad text", false));
+    EXPECT_FLOAT_EQ (value ("output"), 6.0f);
+    presets().loadPreset (indexOf ("Endless", false));
     EXPECT_FLOAT_EQ (value ("output"), 6.0f);
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstring>
+
 // Helpers for tests of what the plug-in saves: blobs and the user's preset folder, which
 // lives under the test run's temporary home.
 namespace statefiles
@@ -39,6 +41,18 @@ inline juce::MemoryBlock blobFromXml (const juce::String& text)
     if (const auto xml = juce::parseXML (text))
         juce::AudioProcessor::copyXmlToBinary (*xml, blob);
     return blob;
+}
+
+// A blob around any text, as copyXmlToBinary lays it out, even text it would never write.
+inline juce::MemoryBlock blobFromText (const char* text)
+{
+    juce::MemoryOutputStream out;
+    const auto length = std::strlen (text);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) length);
+    out.write (text, length);
+    out.writeByte (0);
+    return out.getMemoryBlock();
 }
 
 inline void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
