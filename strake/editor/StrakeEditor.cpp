@@ -1,5 +1,7 @@
 #include "strake/editor/StrakeEditor.h"
 
+#include "strake/processor/SettingsStore.h"
+
 #include "strake/editor/Help.h"
 
 #include <atomic>
@@ -73,12 +75,6 @@ bool anyMouseButtonDown()
     return juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
 }
 } // namespace
-
-SkinSetting& skinSetting()
-{
-    static SkinSetting setting;
-    return setting;
-}
 
 StrakeEditor::Content::Content()
 {
@@ -155,7 +151,7 @@ StrakeEditor::StrakeEditor (StrakeProcessor& processorToEdit, const juce::String
     pinGraphicsLibraries();
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
-    applyEffectiveSkin (skinSetting().read() == "dark" ? Skin::Studio : Skin::Instrument);
+    applyEffectiveSkin (settingsStore().getValue ("skin", "instrument") == "dark" ? Skin::Studio : Skin::Instrument);
     setLookAndFeel (lookAndFeel.get());
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     ++openEditors;
@@ -246,7 +242,8 @@ void StrakeEditor::applyEffectiveSkin (Skin chosen)
 
 void StrakeEditor::chooseSkin (Skin chosen)
 {
-    skinSetting().write (chosen == Skin::Studio ? "dark" : "instrument");
+    settingsStore().setValue ("skin", chosen == Skin::Studio ? "dark" : "instrument");
+    settingsStore().saveIfNeeded();
     applyEffectiveSkin (chosen);
     layoutContent (content.getLocalBounds());
     sendLookAndFeelChange();

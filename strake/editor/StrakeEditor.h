@@ -12,14 +12,6 @@
 
 namespace strake
 {
-// Where the user's stored skin choice comes from and goes to ("instrument" or "dark"). Until the
-// settings store is connected the choice is not remembered and the light skin is the default.
-struct SkinSetting
-{
-    std::function<juce::String()> read = [] { return juce::String ("instrument"); };
-    std::function<void (const juce::String&)> write = [] (const juce::String&) {};
-};
-SkinSetting& skinSetting();
 
 // The editor base of every product: a content component scaled as a whole, with the footer, the
 // Bypass, Delta and Match chips, the shared look and feel, and free or host-driven resizing at a

@@ -1,6 +1,8 @@
 #include "editor/EditorTestSupport.h"
 #include "strake/editor/EnableWhen.h"
 
+#include "strake/processor/SettingsStore.h"
+
 #include <gtest/gtest.h>
 
 using namespace strake;
@@ -241,11 +243,10 @@ TEST_F (StrakeEditorTest, SharedLookAndFeelLivesUntilTheLastEditorCloses)
 
 TEST_F (StrakeEditorTest, ChosenSkinIsStoredAndForcedSkinWins)
 {
-    juce::String stored;
-    auto& setting = skinSetting();
-    const auto saved = setting;
-    setting.write = [&] (const juce::String& value) { stored = value; };
-    setting.read = [&] { return juce::String ("dark"); };
+    auto& settings = settingsStore();
+    const auto before = settings.getValue ("skin");
+    settings.setValue ("skin", "dark");
+    const auto stored = [&] { return settings.getValue ("skin"); };
 
     forcedSkin().reset();
     TestProduct product;
@@ -253,16 +254,17 @@ TEST_F (StrakeEditorTest, ChosenSkinIsStoredAndForcedSkinWins)
         TestEditor editor (product);
         EXPECT_EQ (palette().skin, Skin::Studio);
         editor.chooseSkin (Skin::Instrument);
-        EXPECT_EQ (stored, "instrument");
+        EXPECT_EQ (stored(), "instrument");
+        EXPECT_FALSE (settings.needsToBeSaved()) << "saved at once";
         EXPECT_EQ (palette().skin, Skin::Instrument);
         EXPECT_EQ (editor.getFooter().getBounds(), juce::Rectangle<int> (26, 568, 768, 32)) << "inside the Instrument frame";
 
         forcedSkin() = Skin::Umbra;
         editor.chooseSkin (Skin::Studio);
-        EXPECT_EQ (stored, "dark");
+        EXPECT_EQ (stored(), "dark");
         EXPECT_EQ (palette().skin, Skin::Umbra);
     }
-    setting = saved;
+    settings.setValue ("skin", before);
 }
 
 TEST_F (StrakeEditorTest, OpeningGivesNoControlTheFocus)
