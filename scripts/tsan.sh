@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the tests where the host's thread saves and restores state while the message thread
-# switches A/B and loads presets, built with ThreadSanitizer in build-tsan. Any race report fails.
+# Runs the tests that cross threads, built with ThreadSanitizer in build-tsan: the host's thread
+# saving and restoring state while the message thread switches A/B and loads presets, and a
+# reader draining the screen queues while the audio thread fills them. Any race report fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,4 +10,4 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRAKE_SAN
 flock /tmp/pallix-build.lock ninja -C build-tsan -j2 pallix_tests
 
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    build-tsan/tests/pallix_tests --gtest_filter='StateThreads.*:Compare.*:PluginStateBlob.*'
+    build-tsan/tests/pallix_tests --gtest_filter='StateThreads.*:Compare.*:PluginStateBlob.*:ScreenFeed.*'
