@@ -10,10 +10,15 @@ export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j2
 
-ctest --test-dir build --output-on-failure -j2
+ctest --test-dir build --output-on-failure -j2 | tee build/ctest.log
+linuxTests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' build/ctest.log)
 
 # Everything read from outside (host blobs, preset and favourites files) under libFuzzer.
 scripts/fuzz.sh
 
 scripts/build-windows.sh
-scripts/test-windows.sh
+scripts/test-windows.sh | tee build/wine-tests.log
+wineTests=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' build/wine-tests.log)
+
+# Reached only when every step passed (the script stops at the first failure).
+echo "tests: $((${linuxTests:-0} + ${wineTests:-0})) passed, 0 failed"
