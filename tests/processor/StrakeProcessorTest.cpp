@@ -263,7 +263,15 @@ TEST_F (BaseFixture, LatencyChangeMovesTheDryPathAndTellsTheHost)
     product.latency = 200;
     const auto input = harness::signal (9600);
     const auto output = harness::run (product, input, block);
-    for (int i = 1000; i < 9600; ++i)
+
+    // The dry line has already run when the bypassed block notices the change, so the 480-sample
+    // glide fills the next block; halfway through it the two read positions blend evenly.
+    for (int i = 100; i < block; ++i)
+        ASSERT_EQ (output.getSample (0, i), delayed (input, 0, i, 100)) << i;
+    const auto halfway = 0.5f * (delayed (input, 0, 720, 100) + delayed (input, 0, 720, 200));
+    EXPECT_NEAR (output.getSample (0, 720), halfway, 1.0e-5f);
+    EXPECT_NE (output.getSample (0, 720), delayed (input, 0, 720, 200));
+    for (int i = 2 * block; i < 9600; ++i)
         ASSERT_EQ (output.getSample (0, i), delayed (input, 0, i, 200)) << i;
 }
 
