@@ -209,12 +209,7 @@ void StrakeEditor::syncChips()
     if (matchOn != matchChip.on)
         matchChip.setOn (matchOn);
 
-    const auto label = matchOn ? matchLabelFor (strakeProcessor.getMatchGainDb()) : juce::String ("Match");
-    if (label != matchChip.label)
-    {
-        matchChip.label = label;
-        matchChip.repaint();
-    }
+    matchChip.setLabel (matchOn ? matchLabelFor (strakeProcessor.getMatchGainDb()) : juce::String ("Match"));
 }
 
 void StrakeEditor::layoutContent (juce::Rectangle<int> bounds)

@@ -4,7 +4,6 @@
 #include "strake/editor/Fonts.h"
 #include "strake/editor/IconButton.h"
 #include "strake/editor/Palette.h"
-#include "strake/editor/PressHandler.h"
 
 namespace strake
 {
@@ -25,6 +24,28 @@ juce::Rectangle<float> takeIconSquare (juce::Rectangle<float>& content, float si
     content.removeFromLeft (q + juce::jmin (content.getWidth() - q, 4.0f));
     return square;
 }
+
+// Presses like a button and adds checkable and checked to the focus state JUCE reports.
+class ChipHandler final : public juce::AccessibilityHandler
+{
+public:
+    explicit ChipHandler (ToggleChip& owner)
+        : juce::AccessibilityHandler (owner, juce::AccessibilityRole::toggleButton,
+                                      juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                              [&owner] { owner.toggle(); })),
+          chip (owner)
+    {
+    }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        const auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
+        return chip.on ? state.withChecked() : state;
+    }
+
+private:
+    ToggleChip& chip;
+};
 } // namespace
 
 ToggleChip::ToggleChip (const juce::String& chipLabel, juce::RangedAudioParameter* parameter, juce::UndoManager* undoManager)
@@ -43,15 +64,26 @@ ToggleChip::ToggleChip (const juce::String& chipLabel, juce::RangedAudioParamete
 
 void ToggleChip::parameterChanged (float value)
 {
-    on = value >= 0.5f;
-    light.target = on ? 1.0f : 0.0f;
-    repaint();
+    setOn (value >= 0.5f);
 }
 
 void ToggleChip::setOn (bool shouldBeOn)
 {
+    const auto flipped = shouldBeOn != on;
     on = shouldBeOn;
     light.target = on ? 1.0f : 0.0f;
+    repaint();
+    // Screen readers hear about a flip, as they do for JUCE's own toggle buttons.
+    if (auto* handler = getAccessibilityHandler(); handler != nullptr && flipped)
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+void ToggleChip::setLabel (const juce::String& newLabel)
+{
+    if (newLabel == label)
+        return;
+    label = newLabel;
+    setTitle (newLabel);
     repaint();
 }
 
@@ -113,10 +145,7 @@ bool ToggleChip::keyPressed (const juce::KeyPress& key)
 
 std::unique_ptr<juce::AccessibilityHandler> ToggleChip::createAccessibilityHandler()
 {
-    return pressHandler (*this, juce::AccessibilityRole::toggleButton, [this] { toggle(); }, [this] {
-        auto state = juce::AccessibleState().withCheckable();
-        return on ? state.withChecked() : state;
-    });
+    return std::make_unique<ChipHandler> (*this);
 }
 
 void ToggleChip::paint (juce::Graphics& g)

@@ -32,6 +32,8 @@ public:
     void toggle();
     // For an unbound chip: sets the state and lets the light ease towards it.
     void setOn (bool shouldBeOn);
+    // Changes the text and the accessible title with it; repaints only on a change.
+    void setLabel (const juce::String& newLabel);
     // Advances the animation to time `now` in seconds; returns whether anything moved.
     bool advanceAnimation (double now);
 

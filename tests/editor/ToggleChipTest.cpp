@@ -122,11 +122,30 @@ TEST (ToggleChip, AccessibilityPressesAndReportsChecked)
 {
     ToggleChip chip ("Delta", nullptr, nullptr);
     const auto handler = chip.createAccessibilityHandler();
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::toggleButton);
+    EXPECT_EQ (handler->getTitle(), "Delta");
+    EXPECT_TRUE (handler->getCurrentState().isFocusable()) << "checkable adds to the default state";
     EXPECT_TRUE (handler->getCurrentState().isCheckable());
     EXPECT_FALSE (handler->getCurrentState().isChecked());
     EXPECT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
     EXPECT_TRUE (chip.on);
     EXPECT_TRUE (handler->getCurrentState().isChecked());
+}
+
+TEST (ToggleChip, MatchChipTitleFollowsItsLabel)
+{
+    TestProduct product;
+    TestEditor editor (product);
+    auto& match = editor.getMatchChip();
+    EXPECT_EQ (match.getTitle(), "Match");
+
+    product.setMatch (true);
+    editor.syncChips();
+    EXPECT_NE (match.label, "Match");
+    EXPECT_EQ (match.getTitle(), match.label);
+    product.setMatch (false);
+    editor.syncChips();
+    EXPECT_EQ (match.getTitle(), "Match");
 }
 
 TEST (IconButton, RunsOnlyWhenReleasedInsideAndAvailable)
