@@ -2,20 +2,80 @@
 
 #include "gate/GateProcessor.h"
 #include "strake/editor/Help.h"
+#include "strake/umbra/FinishMenu.h"
 
 namespace gate
 {
-GateEditor::GateEditor (GateProcessor& gateProcessor)
-    : StrakeEditor (gateProcessor, "Gate",
+GateEditor::GateEditor (GateProcessor& processor)
+    : StrakeEditor (processor, "Gate",
                     { juce::Colour (0xFFD8FF4A), juce::Colour (0xFF5FD84A), juce::Colour (0xFF9BCB22), juce::Colour (0xFFBED39C) },
-                    820, 620)
+                    820, 620),
+      gateProcessor (processor),
+      screen (processor),
+      plates (processor),
+      outputKnob (*processor.getGateParameters().output, &processor.getUndoManager(), "Output", strake::Knob::Style::fromCentre),
+      mixKnob (*processor.getGateParameters().mix, &processor.getUndoManager(), "Mix", strake::Knob::Style::fromMinimum),
+      outputStrip (processor.getOutputMeter(), { &outputKnob, &mixKnob }, "Peak")
 {
+    strake::setHelp (outputKnob, "Output: level after the gate");
+    strake::setHelp (mixKnob, "Mix: blends in the dry signal for parallel gating or a softer duck (time aligned)");
+
+    auto& content = getContent();
+    content.addAndMakeVisible (screen);
+    content.addAndMakeVisible (plates);
+    content.addAndMakeVisible (outputStrip);
+
+    // The finish travels with the saved state; the menu writes it, every surface reads it at paint time.
+    const auto storedFinish = [this]
+    {
+        const auto value = (int) gateProcessor.getParameterTree().state.getProperty ("umbraFinish", 1);
+        return value == 1 ? strake::umbra::Finish::Purple : strake::umbra::Finish::Black;
+    };
+    plates.finish = storedFinish;
+    outputStrip.finish = storedFinish;
+
+    getHeader().extraSettingsItems = [this, safeThis = juce::Component::SafePointer<GateEditor> (this)] (juce::PopupMenu& menu)
+    {
+        strake::umbra::addFinishMenu (menu, gateProcessor.getParameterTree().state,
+                                      [safeThis]
+                                      {
+                                          if (safeThis != nullptr)
+                                              safeThis->getContent().repaint();
+                                      });
+    };
+
     finishSetup();
     adjustChips();
 }
 
-void GateEditor::layoutBody (juce::Rectangle<int>)
+void GateEditor::layoutBody (juce::Rectangle<int> area)
 {
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+
+    const auto inner = juce::jmax (0, w - 22);
+    const auto stripWidth = juce::jmin (inner, 76);
+    const auto stripLeft = x + inner - stripWidth;
+    outputStrip.setBounds (stripLeft, y + 18, stripWidth, juce::jmax (0, h - 36));
+
+    const auto panelLeft = juce::jmin (x, stripLeft - 6);
+    const auto panelWidth = juce::jmax (0, stripLeft - 6 - x);
+    screen.setBounds (panelLeft, y, panelWidth, h);
+    plates.setBounds (panelLeft, y, panelWidth, h);
+
+    // Plates at the foot of the body, at most 150 px high and 14 px apart; the plot takes what is left.
+    const auto plateWidth = (stripLeft - x) - 40;
+    const auto free = h - 36;
+    const auto lowerHeight = juce::jmin (free, 150);
+    plates.lowerPlate = { 22, 18 + free - lowerHeight, plateWidth, lowerHeight };
+    const auto rest = free - lowerHeight;
+    const auto g = rest - juce::jmin (rest, 14);
+    const auto upperHeight = juce::jmin (g, 150);
+    const auto top = g - upperHeight;
+    plates.upperPlate = { 22, 18 + top, plateWidth, upperHeight };
+
+    plates.layoutControls();
+    plates.repaint();
+    screen.setPlotArea ({ 22, 10, plateWidth, juce::jmax (0, top - juce::jmin (top, 14) + 8) });
 }
 
 // The gate has no loudness-matched compare: Bypass is a plain toggle and Match stays hidden.

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "gate/GatePlates.h"
+#include "gate/GateScreen.h"
+#include "strake/editor/Knob.h"
 #include "strake/editor/StrakeEditor.h"
+#include "strake/umbra/OutputStrip.h"
 
 namespace gate
 {
 class GateProcessor;
 
-// Pallix Gate's editor: the shared shell in the Umbra skin at 820 x 620.
+// Pallix Gate's editor: the history screen with the control plates floating over its lower part,
+// and the output strip carrying the Output and Mix knobs on the right.
 class GateEditor : public strake::StrakeEditor
 {
 public:
@@ -14,7 +19,19 @@ public:
 
     void layoutBody (juce::Rectangle<int> area) override;
 
+    GateScreen& getScreen() noexcept { return screen; }
+    GatePlates& getPlates() noexcept { return plates; }
+    strake::umbra::OutputStrip& getOutputStrip() noexcept { return outputStrip; }
+    strake::Knob& getOutputKnob() noexcept { return outputKnob; }
+    strake::Knob& getMixKnob() noexcept { return mixKnob; }
+
 private:
     void adjustChips();
+
+    GateProcessor& gateProcessor;
+    GateScreen screen;
+    GatePlates plates;
+    strake::Knob outputKnob, mixKnob;
+    strake::umbra::OutputStrip outputStrip;
 };
 } // namespace gate

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Drives the Standalone as a user would, under Xvfb with real pointer and key events: load a
+# preset from the browser, drag the threshold line on the screen, drag a knob, type a value,
+# resize the window, quit. Then checks the state the Standalone saved, and keeps screenshots.
+#
+#   standalone-e2e.sh STANDALONE STATE_DUMP OUT_DIR
+set -euo pipefail
+
+app=$1 dump=$2 out=$3
+mkdir -p "$out"
+work=$(mktemp -d)
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+
+# A free display number for our own server.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+export DISPLAY=":$display"
+Xvfb "$DISPLAY" -screen 0 2000x1500x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+appPid=""
+cleanup() {
+    [ -n "$appPid" ] && kill "$appPid" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$app" >"$work/app.log" 2>&1 &
+appPid=$!
+window=$(xdotool search --sync --onlyvisible --name "^Pallix Noise Gate$" | head -1)
+sleep 1
+
+# The editor sits at the bottom of the window, inside a thin border; positions below are in the
+# editor's design coordinates (820 x 620), scaled by the editor's current size.
+scale=1
+origin() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    border=$(( (WIDTH - 820 * scale) / 2 ))
+    left=$((X + border))
+    top=$((Y + HEIGHT - border - 620 * scale))
+}
+at() { origin; echo "$((left + $1 * scale)) $((top + $2 * scale))"; }
+move() { xdotool mousemove $(at "$1" "$2"); sleep 0.15; }
+click() { move "$1" "$2"; xdotool click 1; sleep 0.3; }
+drag() { # x y dx dy
+    move "$1" "$2"; xdotool mousedown 1; sleep 0.1
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $(at $(($1 + $3 * i / 10)) $(($2 + $4 * i / 10))); sleep 0.03
+    done
+    xdotool mouseup 1; sleep 0.3
+}
+shot() { import -window root -crop "$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')+$(origin; echo "$X+$Y")" "$out/$1.png"; }
+
+shot 01-opened
+
+# The preset browser: open it from the preset field, search, pick with the keys.
+click 396 26
+xdotool type --delay 40 "Metal"
+sleep 0.3
+shot 02-browser
+xdotool key Down Return
+sleep 0.5
+
+# The threshold line of "Metal Chug" (-32 dB) sits 92 px into the 180 px plot: drag it 20 px down.
+drag 322 154 0 20
+# Hold: drag its dial up; Range: double-click, type, Return.
+drag 182 484 0 -40
+click 359 320
+xdotool click --repeat 2 --delay 80 1
+sleep 0.5
+shot 03-typing
+xdotool key ctrl+a
+xdotool type --delay 40 "30"
+xdotool key Return
+sleep 0.5
+shot 04-edited
+
+# Twice the size: the whole editor scales.
+xdotool windowsize "$window" 1648 1304
+sleep 1.5
+scale=2
+shot 05-resized-2x
+
+# Quit through the window's close button; the Standalone saves its state on the way out.
+origin
+xdotool mousemove $((X + WIDTH - 18)) $((Y + 14)) click 1
+for _ in $(seq 50); do kill -0 "$appPid" 2>/dev/null || break; sleep 0.1; done
+appPid=""
+
+settings="$XDG_CONFIG_HOME/Pallix Noise Gate.settings"
+[ -f "$settings" ] || settings="$HOME/.config/Pallix Noise Gate.settings"
+"$dump" "$settings" > "$out/state.xml"
+
+value() { sed -n "s/.*<PARAM id=\"$1\" value=\"\([^\"]*\)\".*/\1/p" "$out/state.xml" | head -1; }
+fail=0
+check() { # name actual low high
+    if awk -v v="$2" -v lo="$3" -v hi="$4" 'BEGIN { exit !(v != "" && v >= lo && v <= hi) }'; then
+        echo "ok: $1 = $2"
+    else
+        echo "FAILED: $1 = '$2', expected $3 .. $4"; fail=1
+    fi
+}
+check "style (Metal Chug is Classic)" "$(value style)" 0 0
+check "scLowCut (from Metal Chug)" "$(value scLowCut)" 99.5 100.5
+check "threshold (line dragged 20 px down from -32)" "$(value threshold)" -44.5 -42.0
+check "hold (dragged up from 8 ms)" "$(value hold)" 8.5 5000
+check "range (typed)" "$(value range)" 29.99 30.01
+grep -q 'presetName="Metal Chug"' "$out/state.xml" && echo "ok: preset name" || { echo "FAILED: preset name"; fail=1; }
+grep -q 'uiScale="2' "$out/state.xml" && echo "ok: interface scale stored" || { echo "FAILED: uiScale"; fail=1; }
+exit $fail
