@@ -1,12 +1,14 @@
 // Renders the gate's editor to PNG files without a host: at 1x and 2x of its base size and at
 // one chosen window size. Run it under Xvfb (tools/snapshot.sh) where there is no display.
 //
-//   pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit]
+//   pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit] [--controls]
 //
 // --lit turns Bypass and Delta on first, to check the lit chips. --kit also writes umbra-kit.png,
 // a sheet of the Umbra drawing kit at 2x (plates in both finishes, glass boxes, captions, values).
+// --controls writes controls-1x.png and controls-2x.png, the controls in each of their states.
 // Exits non-zero when an image comes out blank or at the wrong size, so CI can use it as a smoke test.
 
+#include "ControlSheet.h"
 #include "gate/GateProcessor.h"
 #include "strake/editor/Palette.h"
 #include "strake/umbra/Plate.h"
@@ -88,7 +90,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit]\n";
+        std::cerr << "usage: pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit] [--controls]\n";
         return 2;
     }
 
@@ -97,7 +99,7 @@ int main (int argc, char** argv)
     outDir.createDirectory();
 
     int width = 1230, height = 930;
-    bool lit = false, kit = false;
+    bool lit = false, kit = false, controls = false;
     for (int i = 2; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -105,6 +107,8 @@ int main (int argc, char** argv)
             lit = true;
         else if (arg == "--kit")
             kit = true;
+        else if (arg == "--controls")
+            controls = true;
         else if (arg.containsChar ('x'))
         {
             width = arg.upToFirstOccurrenceOf ("x", false, true).getIntValue();
@@ -127,6 +131,17 @@ int main (int argc, char** argv)
     ok = snapshot (*editor, 1.0f, outDir.getChildFile ("gate-" + juce::String (width) + "x" + juce::String (height) + ".png")) && ok;
     if (kit)
         ok = snapshotKit (outDir.getChildFile ("umbra-kit.png")) && ok;
+    if (controls)
+    {
+        for (const auto scale : { 1, 2 })
+        {
+            const auto sheet = renderControlSheet (processor, (float) scale);
+            const auto file = outDir.getChildFile ("controls-" + juce::String (scale) + "x.png");
+            const auto written = looksDrawn (sheet) && writePng (sheet, file);
+            std::cout << (written ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
+            ok = written && ok;
+        }
+    }
 
     editor.reset();
     return ok ? 0 : 1;
