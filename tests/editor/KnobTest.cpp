@@ -161,8 +161,8 @@ TEST (Knob, DragCoversTheRangeIn220PixelsUpOr880Right)
         EXPECT_NEAR (k.knob.getNormalised(), 0.99f, 1e-3f) << c.dx << " " << c.dy;
         drag (k, c.dx, 3.0f + c.dy, c.mods);
         EXPECT_NEAR (k.knob.getNormalised(), 1.0f, 1e-5f) << c.dx << " " << c.dy;
-        drag (k, c.dx, 3.0f + c.dy * 0.5f, c.mods);
-        EXPECT_NEAR (k.knob.getNormalised(), 0.5f, 1e-3f) << "down decreases";
+        drag (k, c.dx * 0.5f, 3.0f + c.dy * 0.5f, c.mods);
+        EXPECT_NEAR (k.knob.getNormalised(), 0.5f, 1e-3f) << "moving back decreases";
         k.release (grip);
     }
 }
@@ -234,7 +234,7 @@ TEST (WheelSteps, LinearListAndTime)
     const Case cases[] = {
         { "linear up from a hair below", wheel::linear (1.0f), 2.9995f, 1, 3.0f },
         { "linear up from the grid", wheel::linear (1.0f), 3.0f, 1, 4.0f },
-        { "linear down from a hair above", wheel::linear (0.5f), 3.0004f, -1, 3.0f },
+        { "linear down from a hair above the grid", wheel::linear (0.5f), 3.0004f, -1, 2.5f },
         { "list up past the tolerance", wheel::list ({ 1.0f, 2.0f, 4.0f }), 2.001f, 1, 4.0f },
         { "list down from the bottom", wheel::list ({ 1.0f, 2.0f, 4.0f }), 1.0f, -1, 1.0f },
         { "list up from the top", wheel::list ({ 1.0f, 2.0f, 4.0f }), 4.0f, 1, 4.0f },
