@@ -4,6 +4,7 @@
 #include "strake/editor/AutoReleaseLink.h"
 #include "strake/editor/Knob.h"
 #include "strake/processor/Params.h"
+#include "strake/umbra/ShadowCache.h"
 
 #include <gtest/gtest.h>
 
@@ -536,6 +537,26 @@ TEST (Knob, UmbraLayoutForTheOutputStripAndCompactBox)
     k.knob.resized();
     EXPECT_EQ (k.knob.getValueBounds(), juce::Rectangle<int> (0, 0, 74, 23));
     EXPECT_TRUE (k.knob.getDialBounds().isEmpty());
+}
+
+TEST (Knob, KnobsOfOneSizeShareTheirShadows)
+{
+    ScopedSkin skin (Skin::Umbra);
+    GateKnob first;
+    GateKnob second (gate::ids::range, "Range");
+    auto& cache = umbra::ShadowCache::instance();
+    cache.clear();
+    juce::Image image (juce::Image::ARGB, 60, 86, true);
+    const auto paint = [&image] (Knob& knob) {
+        juce::Graphics g (image);
+        knob.paintEntireComponent (g, true);
+    };
+
+    paint (first.knob);
+    const auto cached = cache.size();
+    EXPECT_GT (cached, 0u);
+    paint (second.knob);
+    EXPECT_EQ (cache.size(), cached) << "the second knob reuses the first one's blurred shadows";
 }
 
 TEST (Knob, AnimatesTowardsNewValuesButFollowsADragAtOnce)
