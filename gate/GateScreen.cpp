@@ -479,13 +479,27 @@ void GateScreen::paint (juce::Graphics& g)
         backgroundKey = key;
     }
 
-    // The cached layer lands on whole physical pixels, so it stays as sharp as it was rendered.
+    // Resampled once to the display's own pixels and stored opaque, the cached layer is a plain
+    // copy every frame.
     const auto pixel = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (shownBackgroundKey != backgroundKey || std::abs (shownPixelScale - pixel) > 0.001f)
+    {
+        const auto atDisplayScale = std::abs (pixel - backgroundScale) < 0.001f
+                                        ? background
+                                        : background.rescaled (std::max (1, juce::roundToInt ((float) getWidth() * pixel)),
+                                                               std::max (1, juce::roundToInt ((float) getHeight() * pixel)),
+                                                               juce::Graphics::highResamplingQuality);
+        shownBackground = atDisplayScale.convertedToFormat (juce::Image::RGB);
+        shownBackgroundKey = backgroundKey;
+        shownPixelScale = pixel;
+    }
+
+    // It lands on whole physical pixels, so it stays as sharp as it was rendered.
     auto* top = getTopLevelComponent();
     const auto origin = top != this ? top->getLocalPoint (this, juce::Point<float>()) : juce::Point<float>();
     const auto x = std::round (pixel * origin.x) / pixel - origin.x;
     const auto y = std::round (pixel * origin.y) / pixel - origin.y;
-    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / backgroundScale).translated (x, y));
+    g.drawImageTransformed (shownBackground, juce::AffineTransform::scale (1.0f / pixel).translated (x, y));
 
     // The step and the dB scale need room; the editor always gives it.
     if (plotArea.getWidth() <= 88 || plotArea.getHeight() <= 64)

@@ -97,6 +97,9 @@ private:
     juce::Image background;
     juce::String backgroundKey;
     float backgroundScale = 2.0f;
+    juce::Image shownBackground; // the cached layer at the display's pixel scale
+    juce::String shownBackgroundKey;
+    float shownPixelScale = 0.0f;
     bool shownDucker = false;
     double lastFrameTime = 0.0;
     juce::VBlankAttachment refreshAttachment;
