@@ -96,6 +96,13 @@ GateScreen::GateScreen (GateProcessor& gateProcessor)
     updateHelp();
 }
 
+// An editor closed in the middle of a drag must not leave the host's gesture open.
+GateScreen::~GateScreen()
+{
+    if (dragTarget != none)
+        (dragTarget == thresholdLine ? thresholdAttachment : hysteresisAttachment).endGesture();
+}
+
 void GateScreen::setPlotArea (juce::Rectangle<int> area)
 {
     plotArea = area;

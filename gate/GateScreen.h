@@ -26,6 +26,7 @@ public:
     };
 
     explicit GateScreen (GateProcessor& processor);
+    ~GateScreen() override;
 
     // Set by the editor's layout; everything but the background is drawn relative to it.
     void setPlotArea (juce::Rectangle<int> area);

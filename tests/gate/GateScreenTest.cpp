@@ -219,6 +219,21 @@ TEST_F (Screen, DraggingPastALimitAndBackLeavesTheLimitAtOnce)
     EXPECT_EQ (undoSteps(), 1);
 }
 
+TEST_F (Screen, ClosingTheScreenMidDragEndsTheGesture)
+{
+    GestureCounter gestures (hysteresis);
+    {
+        GateScreen closing (rig.processor);
+        closing.setBounds (screen.getBounds());
+        closing.setPlotArea (screen.getPlotArea());
+        closing.mouseDown (mouseEventFor (closing, at (300.0f, yFor (-44.0f))));
+        closing.mouseDrag (mouseEventFor (closing, at (300.0f, yFor (-44.0f) - 4.0f)));
+    }
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.ended, 1);
+    EXPECT_EQ (undoSteps(), 1);
+}
+
 TEST_F (Screen, DraggingTheCloseLineUpShrinksOnlyTheHysteresis)
 {
     GestureCounter thresholdGestures (threshold), hysteresisGestures (hysteresis);
