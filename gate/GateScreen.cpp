@@ -476,7 +476,8 @@ void GateScreen::paintLines (juce::Graphics& g) const
         drawScreenText (g, readoutText, { 44.0f, 18.0f, r - 44.0f, 16.0f }, 12.0f, 2, 0.7f, juce::Justification::centredRight);
 }
 
-void GateScreen::paint (juce::Graphics& g)
+// Draws the cached static layer, rebuilding it when its key changed.
+void GateScreen::drawBackground (juce::Graphics& g)
 {
     const auto scale = strake::renderScaleFor (g, *this, 2.0f, 4.0f);
     const auto key = backgroundKeyFor (scale);
@@ -487,9 +488,12 @@ void GateScreen::paint (juce::Graphics& g)
     }
 
     // Resampled once to the display's own pixels and stored opaque, the cached layer is a plain
-    // copy every frame.
+    // copy every frame. While a live resize changes the pixel scale at every step, it is drawn
+    // scaled instead.
     const auto pixel = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (shownBackgroundKey != backgroundKey || std::abs (shownPixelScale - pixel) > 0.001f)
+    auto* editor = findParentComponentOfClass<strake::StrakeEditor>();
+    const auto resizing = editor != nullptr && editor->isLiveResizing();
+    if (! resizing && (shownBackgroundKey != backgroundKey || std::abs (shownPixelScale - pixel) > 0.001f))
     {
         const auto atDisplayScale = std::abs (pixel - backgroundScale) < 0.001f
                                         ? background
@@ -500,13 +504,21 @@ void GateScreen::paint (juce::Graphics& g)
         shownBackgroundKey = backgroundKey;
         shownPixelScale = pixel;
     }
+    const auto useShown = ! resizing || (shownBackgroundKey == backgroundKey && std::abs (shownPixelScale - pixel) <= 0.001f);
+    const auto& layer = useShown ? shownBackground : background;
+    const auto layerScale = useShown ? pixel : backgroundScale;
 
     // It lands on whole physical pixels, so it stays as sharp as it was rendered.
     auto* top = getTopLevelComponent();
     const auto origin = top != this ? top->getLocalPoint (this, juce::Point<float>()) : juce::Point<float>();
     const auto x = std::round (pixel * origin.x) / pixel - origin.x;
     const auto y = std::round (pixel * origin.y) / pixel - origin.y;
-    g.drawImageTransformed (shownBackground, juce::AffineTransform::scale (1.0f / pixel).translated (x, y));
+    g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / layerScale).translated (x, y));
+}
+
+void GateScreen::paint (juce::Graphics& g)
+{
+    drawBackground (g);
 
     // The step and the dB scale need room; the editor always gives it.
     if (plotArea.getWidth() <= 88 || plotArea.getHeight() <= 64)

@@ -74,6 +74,7 @@ private:
 
     juce::String backgroundKeyFor (float scale) const;
     void renderBackground (float scale);
+    void drawBackground (juce::Graphics& g);
     template <typename Fill>
     void forEachRun (std::uint8_t state, Fill&& fill) const;
     void paintHistory (juce::Graphics& g) const;
