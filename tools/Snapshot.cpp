@@ -1,14 +1,17 @@
 // Renders the gate's editor to PNG files without a host: at 1x and 2x of its base size and at
 // one chosen window size. Run it under Xvfb (tools/snapshot.sh) where there is no display.
 //
-//   pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit] [--controls]
+//   pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit] [--controls] [--screen]
 //
 // --lit turns Bypass and Delta on first, to check the lit chips. --kit also writes umbra-kit.png,
 // a sheet of the Umbra drawing kit at 2x (plates in both finishes, glass boxes, captions, values).
 // --controls writes controls-1x.png and controls-2x.png, the controls in each of their states.
+// --screen also writes screen-1x.png, screen-2x.png and screen-ducker-2x.png: the history screen
+// scrolling generated hits (see ScreenSheet.cpp).
 // Exits non-zero when an image comes out blank or at the wrong size, so CI can use it as a smoke test.
 
 #include "ControlSheet.h"
+#include "ScreenSheet.h"
 #include "gate/GateProcessor.h"
 #include "strake/editor/Palette.h"
 #include "strake/umbra/Plate.h"
@@ -90,7 +93,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit] [--controls]\n";
+        std::cerr << "usage: pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit] [--controls] [--screen]\n";
         return 2;
     }
 
@@ -99,7 +102,7 @@ int main (int argc, char** argv)
     outDir.createDirectory();
 
     int width = 1230, height = 930;
-    bool lit = false, kit = false, controls = false;
+    bool lit = false, kit = false, controls = false, screen = false;
     for (int i = 2; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -109,6 +112,8 @@ int main (int argc, char** argv)
             kit = true;
         else if (arg == "--controls")
             controls = true;
+        else if (arg == "--screen")
+            screen = true;
         else if (arg.containsChar ('x'))
         {
             width = arg.upToFirstOccurrenceOf ("x", false, true).getIntValue();
@@ -141,6 +146,13 @@ int main (int argc, char** argv)
             std::cout << (written ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
             ok = written && ok;
         }
+    }
+    if (screen)
+    {
+        ScreenSheet gateStyle (gate::Style::classic), duckerStyle (gate::Style::ducker);
+        ok = snapshot (gateStyle, 1.0f, outDir.getChildFile ("screen-1x.png")) && ok;
+        ok = snapshot (gateStyle, 2.0f, outDir.getChildFile ("screen-2x.png")) && ok;
+        ok = snapshot (duckerStyle, 2.0f, outDir.getChildFile ("screen-ducker-2x.png")) && ok;
     }
 
     editor.reset();
