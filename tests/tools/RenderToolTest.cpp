@@ -46,9 +46,11 @@ TEST_P (RenderMatchesTheProcessor, SampleForSampleWithTheLatencyRemovedAndTheLen
                                              { "release", 20.0f } });
     EXPECT_LE (largestDifference (output.samples, expected), format.tolerance);
 
-    // Not a pass-through: the noise between the bursts is gated, and the bursts line up.
+    // Not a pass-through: the noise between the bursts sinks by the range (or to the 16-bit
+    // floor), and the bursts line up.
     const auto gap = (int) (0.35 * format.sampleRate), span = (int) (0.1 * format.sampleRate);
-    EXPECT_LT (harness::rmsDb (output.samples, 0, gap, span), harness::rmsDb (input.samples, 0, gap, span) - 50.0f);
+    EXPECT_LT (harness::rmsDb (output.samples, 0, gap, span),
+               std::max (harness::rmsDb (input.samples, 0, gap, span) - 50.0f, -90.0f));
     const auto burst = (int) (0.05 * format.sampleRate);
     EXPECT_NEAR (output.samples.getSample (0, burst), input.samples.getSample (0, burst), 1.0e-4f + format.tolerance);
 }

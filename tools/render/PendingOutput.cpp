@@ -4,7 +4,11 @@ namespace pallix
 {
 PendingOutput::PendingOutput (const juce::File& targetFile)
     : target (targetFile),
-      temporary (targetFile.getSiblingFile ("." + targetFile.getFileName() + ".partial").getNonexistentSibling (false))
+      // Hidden, and keeping the extension so the finished file can be read back as its format.
+      temporary (targetFile
+                     .getSiblingFile ("." + targetFile.getFileNameWithoutExtension() + ".partial"
+                                      + targetFile.getFileExtension())
+                     .getNonexistentSibling (false))
 {
 }
 
