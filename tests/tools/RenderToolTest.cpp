@@ -329,7 +329,7 @@ TEST_F (RenderBatch, CtrlCLeavesOnlyCompleteOutputs)
     ASSERT_TRUE (inputs.createDirectory().wasOk());
     writeAudioFile (inputs.getChildFile ("1-short.wav"), burstsAndNoise (1, 48000.0, 0.5), 48000.0, 16);
     for (const auto* name : { "2-long.wav", "3-long.wav" })
-        writeAudioFile (inputs.getChildFile (name), burstsAndNoise (2, 48000.0, 120.0), 48000.0, 16);
+        writeAudioFile (inputs.getChildFile (name), burstsAndNoise (2, 48000.0, 240.0), 48000.0, 16);
 
     PallixCommand command (folder, { "render", "takes", "-o", "out", "--jobs", "1" });
     const auto firstOutput = file ("out").getChildFile ("1-short.wav");

@@ -153,14 +153,6 @@ juce::int64 BatchPlan::totalSamples() const
     return total;
 }
 
-double BatchPlan::totalSeconds() const
-{
-    auto total = 0.0;
-    for (const auto& task : tasks)
-        total += task.seconds();
-    return total;
-}
-
 std::optional<Problem> BatchPlan::createOutputFolders() const
 {
     for (const auto& task : tasks)

@@ -27,7 +27,6 @@ public:
     const juce::File& getKeyFile() const noexcept { return keyFile; }
     const juce::StringArray& getWarnings() const noexcept { return warnings; }
     juce::int64 totalSamples() const;
-    double totalSeconds() const;
 
     // Creates the folders the outputs go to; the one step with a side effect, taken last.
     std::optional<Problem> createOutputFolders() const;
