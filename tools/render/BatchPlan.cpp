@@ -49,10 +49,11 @@ std::optional<Problem> BatchPlan::addInputs (const juce::StringArray& inputs, Au
         if (input.isDirectory())
         {
             auto children = input.findChildFiles (juce::File::findFiles, false);
-            children.sort(); // by path, ignoring case: the order of the report
+            children.sort(); // by path, as the system compares names: the order of the report
             auto added = 0;
             for (const auto& child : children)
             {
+                // Hidden files include the temporary outputs a killed run may have left.
                 if (! files.isAudioFile (child) || child.isHidden())
                     continue;
                 if (auto problem = addInputFile (child, files))
