@@ -44,6 +44,7 @@ bool writeSkin (strake::Skin skin, const juce::String& presetName, const juce::F
     ok = writeBoth (editor, { 0, 0, 820, 500 }, outDir, name + "-browser", write) && ok;
     header.showPresetBrowser ({});
     header.showPresetBrowser ("drums");
+    header.getBrowser()->refresh(); // the search box reports its text asynchronously
     ok = writeBoth (editor, { 0, 0, 820, 500 }, outDir, name + "-search", write) && ok;
     return ok;
 }

@@ -174,6 +174,9 @@ HeaderBar::HeaderBar (StrakeProcessor& processorToShow, const juce::String& prod
     abCompare.addChangeListener (this);
     startTimerHz (4);
     refresh();
+    // The editor opens showing the active side lit, without easing in.
+    for (auto* chip : { &chipA, &chipB })
+        chip->light.jumpTo (chip->light.target);
 }
 
 HeaderBar::~HeaderBar()

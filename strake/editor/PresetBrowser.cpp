@@ -41,6 +41,8 @@ void showFolderInFileBrowser (const juce::File& folder)
 PresetBrowser::SearchBox::SearchBox()
 {
     setMultiLine (false);
+    setJustification (juce::Justification::centredLeft);
+    setIndents (10, 0);
     setTextToShowWhenEmpty ("Search presets...", palette().text2);
     setTitle ("Search presets");
     setFont (skinFont (14.0f, 0));
@@ -425,6 +427,11 @@ void PresetBrowser::resized()
         left -= gap;
         keyX += width + gap;
     }
+
+    // The list had no height while the constructor scrolled; show the highlight from the top again.
+    list.getViewport()->setViewPosition (0, 0);
+    if (highlightedEntry >= 0)
+        list.scrollToEnsureRowIsOnscreen (rowOfEntry (highlightedEntry));
 }
 
 void PresetBrowser::paint (juce::Graphics& g)

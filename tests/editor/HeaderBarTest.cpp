@@ -157,6 +157,7 @@ TEST_F (Header, ChipsFollowSwitchesButNotCopies)
     auto& b = header->getChipB();
     EXPECT_TRUE (a.on);
     EXPECT_FALSE (b.on);
+    EXPECT_FLOAT_EQ (a.light.current, 1.0f) << "lit from the first frame";
 
     click (b);
     EXPECT_EQ (gate->getABCompare().getActive(), 1);

@@ -110,7 +110,7 @@ TEST_F (Session, PresetsABAndUndoThroughTheHeader)
     typeInto (browser.getSearchBox(), "night");
     ASSERT_EQ (browser.getRows().front().text, "1 preset");
     const auto row = rowOf (browser, "Night Gate");
-    auto* rowComponent = browser.getList().getComponentForRowNumber (row);
+    auto* rowComponent = rowComponentOf (browser.getList(), row);
     ASSERT_NE (rowComponent, nullptr);
     click (*rowComponent); // loads
     pointer->click (*rowComponent, { (float) rowComponent->getWidth() - 24.0f, 14.0f });

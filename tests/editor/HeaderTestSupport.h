@@ -83,6 +83,12 @@ inline void press (juce::Component& component, int keyCode)
     deliverMessages();
 }
 
+// The component that draws a list row and takes its clicks.
+inline juce::Component* rowComponentOf (juce::ListBox& list, int row)
+{
+    return list.getComponentAt (list.getRowPosition (row, true).getCentre());
+}
+
 // A bare X server (Xvfb without a window manager) knows none of the window manager's atoms
 // until a client names them, and JUCE sets window properties through them when a window opens
 // (alert windows open one while they are built). Naming them first keeps X from failing.

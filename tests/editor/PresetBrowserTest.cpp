@@ -94,7 +94,7 @@ struct Browser : ::testing::Test
     void clickRow (int row, float fromRight = -1.0f)
     {
         auto& list = browser->getList();
-        auto* rowComponent = list.getComponentForRowNumber (row);
+        auto* rowComponent = rowComponentOf (list, row);
         ASSERT_NE (rowComponent, nullptr);
         const auto x = fromRight < 0.0f ? 40.0f : (float) rowComponent->getWidth() - fromRight;
         rowComponent->mouseDown (mouseEventFor (*rowComponent, { x, 14.0f }));
