@@ -263,7 +263,11 @@ void HeaderBar::resized()
     right.removeFromRight (2);
     undoButton.setBounds (right.removeFromRight (28));
 
-    const auto left = (getWidth() - centreGroupWidth) / 2;
+    // Centred, unless that would put the save button over undo (the light skin's wider chips
+    // at its inset base width): then it ends 8 pixels before undo.
+    auto left = (getWidth() - centreGroupWidth) / 2;
+    if (undoButton.getWidth() > 0)
+        left = juce::jmin (left, undoButton.getX() - 8 - centreGroupWidth);
     previousButton.setBounds (left, rowTop, 28, r);
     presetField.setBounds (left + 32, rowTop, 238, r);
     nextButton.setBounds (left + 274, rowTop, 28, r);

@@ -35,7 +35,6 @@ struct Header : ::testing::Test
 {
     void SetUp() override
     {
-        nameWindowManagerAtoms();
         startWithEmptyUserFolder();
         forcedSkin() = Skin::Umbra;
         gate = std::make_unique<gate::GateProcessor>();
@@ -85,6 +84,18 @@ TEST_F (Header, LayoutAt820)
     EXPECT_EQ (header->getSettingsButton().getBounds(), juce::Rectangle<int> (108, 8, 30, 34));
     EXPECT_EQ (header->getUndoButton().getWidth(), 0);
     EXPECT_GE (header->getUndoButton().getX(), 0);
+}
+
+TEST_F (Header, LightSkinKeepsTheCentreGroupClearOfUndo)
+{
+    ScopedSkin light (Skin::Instrument);
+    header->setSize (768, 52); // the light skin's working width in an 820 editor
+    EXPECT_EQ (header->getChipA().getWidth(), 40);
+    EXPECT_EQ (header->getSaveButton().getRight() + 8, header->getUndoButton().getX());
+    EXPECT_EQ (header->getPreviousButton().getX(), 186);
+
+    header->setSize (1000, 52);
+    EXPECT_EQ (header->getPreviousButton().getX(), 335) << "centred when there is room";
 }
 
 TEST_F (Header, PresetFieldOpensAndClosesTheBrowserUnderIt)

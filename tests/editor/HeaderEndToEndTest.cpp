@@ -28,7 +28,6 @@ struct Session : ::testing::Test
 {
     void SetUp() override
     {
-        nameWindowManagerAtoms();
         startWithEmptyUserFolder();
         gate = std::make_unique<gate::GateProcessor>();
         editor.reset (dynamic_cast<StrakeEditor*> (gate->createEditor()));
@@ -178,6 +177,17 @@ TEST_F (Session, PresetsABAndUndoThroughTheHeader)
     EXPECT_EQ (userFolder().getChildFile ("Presets").getNumberOfChildFiles (juce::File::findFiles), 0);
     EXPECT_EQ (header().getPresetField().name, "Late Gate");
     EXPECT_EQ (rowOf (last, "Late Gate"), -1);
+}
+
+TEST_F (Session, TypedNamesStayInsideThePresetsFolder)
+{
+    click (header().getSaveButton());
+    answerPrompt ("../../Escape: me");
+    const auto saved = userFolder().getChildFile ("Presets").findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_EQ (saved[0].getFileName(), "....Escape me.strakepreset");
+    EXPECT_EQ (header().getPresetField().name, "....Escape me");
+    EXPECT_EQ (userFolder().getParentDirectory().findChildFiles (juce::File::findFiles, true).size(), 1);
 }
 
 TEST_F (Session, EveryProductEditorCarriesTheHeaderAboveTheBody)

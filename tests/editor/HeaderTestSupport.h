@@ -91,31 +91,28 @@ inline juce::Component* rowComponentOf (juce::ListBox& list, int row)
 
 // A bare X server (Xvfb without a window manager) knows none of the window manager's atoms
 // until a client names them, and JUCE sets window properties through them when a window opens
-// (alert windows open one while they are built). Naming them first keeps X from failing.
-inline void nameWindowManagerAtoms()
-{
-    static const bool named = [] {
-        auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
-        if (x11 == nullptr)
-            return false;
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-        const auto open = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-        const auto intern = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-        // Kept open: the atoms then last as long as the server.
-        auto* display = open != nullptr && intern != nullptr ? open (nullptr) : nullptr;
-        if (display == nullptr)
-            return false;
-        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
-                                  "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL",
-                                  "_NET_WM_WINDOW_TYPE_COMBO", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS",
-                                  "_NET_WORKAREA", "_NET_WM_STATE_FULLSCREEN", "_WIN_HINTS", "KWM_WIN_DECORATION",
-                                  "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
-            intern (display, name, 0);
-        return true;
-    }();
-    (void) named;
-}
+// (alert windows open one while they are built). JUCE looks them up once, so they are named
+// before main, ahead of any JUCE code.
+inline const bool windowManagerAtomsNamed = [] {
+    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+    if (x11 == nullptr)
+        return false;
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+    const auto open = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+    const auto intern = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+    // Kept open: the atoms then last as long as the server.
+    auto* display = open != nullptr && intern != nullptr ? open (nullptr) : nullptr;
+    if (display == nullptr)
+        return false;
+    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+                              "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL",
+                              "_NET_WM_WINDOW_TYPE_COMBO", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS",
+                              "_NET_WORKAREA", "_NET_WM_STATE_FULLSCREEN", "_WIN_HINTS", "KWM_WIN_DECORATION",
+                              "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
+        intern (display, name, 0);
+    return true;
+}();
 
 // A host-free window around a component, so the pointer can reach it through a real peer.
 struct OnDesktop
