@@ -35,6 +35,8 @@ struct Header : ::testing::Test
 {
     void SetUp() override
     {
+        if (! hasDisplay())
+            GTEST_SKIP() << "opens windows: needs a display";
         startWithEmptyUserFolder();
         forcedSkin() = Skin::Umbra;
         gate = std::make_unique<gate::GateProcessor>();

@@ -28,6 +28,8 @@ struct Session : ::testing::Test
 {
     void SetUp() override
     {
+        if (! hasDisplay())
+            GTEST_SKIP() << "opens windows: needs a display";
         startWithEmptyUserFolder();
         gate = std::make_unique<gate::GateProcessor>();
         editor.reset (dynamic_cast<StrakeEditor*> (gate->createEditor()));

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <thread>
 
@@ -113,6 +114,13 @@ inline const bool windowManagerAtomsNamed = [] {
         intern (display, name, 0);
     return true;
 }();
+
+// Tests that open windows (prompts, the end-to-end session) need an X display; without one they
+// skip, and the HeaderUnderXvfb test runs them under Xvfb.
+inline bool hasDisplay()
+{
+    return std::getenv ("DISPLAY") != nullptr;
+}
 
 // A host-free window around a component, so the pointer can reach it through a real peer.
 struct OnDesktop
