@@ -441,6 +441,7 @@ void HeaderBar::paintUmbra (juce::Graphics& g)
         const auto logoHeight = juce::jmin (42.0f, brand.getHeight() - 8.0f);
         const auto logoWidth = logoHeight * (float) logo.getWidth() / (float) logo.getHeight();
         const auto slot = juce::Rectangle<float> (brand.getX(), brand.getY(), logoSlot, brand.getHeight());
+        g.setOpacity (1.0f); // images take the current colour's alpha
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.drawImage (logo, juce::Rectangle<float> (logoWidth, logoHeight).withCentre (slot.getCentre()), juce::RectanglePlacement::stretchToFit);
     }

@@ -343,3 +343,13 @@ TEST_F (Header, EditedMarkIsPolled)
     runMessagesFor (400);
     EXPECT_TRUE (field.edited);
 }
+
+TEST_F (Header, UmbraDrawsTheLogoAtFullStrength)
+{
+    const auto image = header->createComponentSnapshot (header->getLocalBounds(), true, 1.0f);
+    float brightest = 0.0f;
+    for (int y = 8; y < 42; ++y)
+        for (int x = 12; x < 58; ++x)
+            brightest = juce::jmax (brightest, image.getPixelAt (x, y).getBrightness());
+    EXPECT_GT (brightest, 0.8f) << "the white letter of the logo";
+}
