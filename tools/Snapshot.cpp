@@ -1,16 +1,18 @@
 // Renders the gate's editor to PNG files without a host: at 1x and 2x of its base size and at
 // one chosen window size. Run it under Xvfb (tools/snapshot.sh) where there is no display.
 //
-//   pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit] [--controls] [--screen]
+//   pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit] [--controls] [--screen] [--header]
 //
 // --lit turns Bypass and Delta on first, to check the lit chips. --kit also writes umbra-kit.png,
 // a sheet of the Umbra drawing kit at 2x (plates in both finishes, glass boxes, captions, values).
 // --controls writes controls-1x.png and controls-2x.png, the controls in each of their states.
 // --screen also writes screen-1x.png, screen-2x.png and screen-ducker-2x.png: the history screen
 // scrolling generated hits (see ScreenSheet.cpp).
+// --header also writes header-*.png: the header in every skin and the open preset browser (HeaderSheet.cpp).
 // Exits non-zero when an image comes out blank or at the wrong size, so CI can use it as a smoke test.
 
 #include "ControlSheet.h"
+#include "HeaderSheet.h"
 #include "ScreenSheet.h"
 #include "gate/GateProcessor.h"
 #include "strake/editor/Palette.h"
@@ -40,14 +42,22 @@ bool looksDrawn (const juce::Image& image)
     return colours.size() >= 16;
 }
 
+bool writeChecked (const juce::Image& image, const juce::File& file)
+{
+    const auto ok = looksDrawn (image) && writePng (image, file);
+    std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+    return ok;
+}
+
 bool snapshot (juce::Component& editor, float scale, const juce::File& file)
 {
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
     const auto expectedWidth = juce::roundToInt ((float) editor.getWidth() * scale);
     const auto expectedHeight = juce::roundToInt ((float) editor.getHeight() * scale);
-    const auto ok = image.getWidth() == expectedWidth && image.getHeight() == expectedHeight && looksDrawn (image) && writePng (image, file);
-    std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
-    return ok;
+    if (image.getWidth() == expectedWidth && image.getHeight() == expectedHeight)
+        return writeChecked (image, file);
+    std::cout << "FAILED " << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+    return false;
 }
 // The kit's pieces at the gate's sizes, for checking them by eye.
 class KitSheet : public juce::Component
@@ -93,7 +103,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit] [--controls] [--screen]\n";
+        std::cerr << "usage: pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit] [--controls] [--screen] [--header]\n";
         return 2;
     }
 
@@ -102,7 +112,7 @@ int main (int argc, char** argv)
     outDir.createDirectory();
 
     int width = 1230, height = 930;
-    bool lit = false, kit = false, controls = false, screen = false;
+    bool lit = false, kit = false, controls = false, screen = false, header = false;
     for (int i = 2; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -114,6 +124,8 @@ int main (int argc, char** argv)
             controls = true;
         else if (arg == "--screen")
             screen = true;
+        else if (arg == "--header")
+            header = true;
         else if (arg.containsChar ('x'))
         {
             width = arg.upToFirstOccurrenceOf ("x", false, true).getIntValue();
@@ -156,5 +168,7 @@ int main (int argc, char** argv)
     }
 
     editor.reset();
+    if (header)
+        ok = writeHeaderSheets (outDir, writeChecked) && ok;
     return ok ? 0 : 1;
 }
