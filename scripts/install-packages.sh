@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth
+    # the open-source gates that build/bench/pallix_peer_bench runs beside ours
+    lsp-plugins-lv2 calf-plugins zam-plugins ardour-lv2-plugins
     # only to rebuild resources/ (tools/fetch-fonts.sh, tools/draw-logo.py)
     fonts-inter fonts-roboto-unhinted python3-fonttools python3-pil
 )

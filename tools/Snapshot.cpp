@@ -1,12 +1,19 @@
 // Renders the gate's editor to PNG files without a host: at 1x and 2x of its base size and at
 // one chosen window size. Run it under Xvfb (tools/snapshot.sh) where there is no display.
 //
-//   pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit]
+//   pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit] [--controls] [--screen] [--header]
 //
 // --lit turns Bypass and Delta on first, to check the lit chips. --kit also writes umbra-kit.png,
 // a sheet of the Umbra drawing kit at 2x (plates in both finishes, glass boxes, captions, values).
+// --controls writes controls-1x.png and controls-2x.png, the controls in each of their states.
+// --screen also writes screen-1x.png, screen-2x.png and screen-ducker-2x.png: the history screen
+// scrolling generated hits (see ScreenSheet.cpp).
+// --header also writes header-*.png: the header in every skin and the open preset browser (HeaderSheet.cpp).
 // Exits non-zero when an image comes out blank or at the wrong size, so CI can use it as a smoke test.
 
+#include "ControlSheet.h"
+#include "HeaderSheet.h"
+#include "ScreenSheet.h"
 #include "gate/GateProcessor.h"
 #include "strake/editor/Palette.h"
 #include "strake/umbra/Plate.h"
@@ -35,14 +42,22 @@ bool looksDrawn (const juce::Image& image)
     return colours.size() >= 16;
 }
 
+bool writeChecked (const juce::Image& image, const juce::File& file)
+{
+    const auto ok = looksDrawn (image) && writePng (image, file);
+    std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+    return ok;
+}
+
 bool snapshot (juce::Component& editor, float scale, const juce::File& file)
 {
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
     const auto expectedWidth = juce::roundToInt ((float) editor.getWidth() * scale);
     const auto expectedHeight = juce::roundToInt ((float) editor.getHeight() * scale);
-    const auto ok = image.getWidth() == expectedWidth && image.getHeight() == expectedHeight && looksDrawn (image) && writePng (image, file);
-    std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
-    return ok;
+    if (image.getWidth() == expectedWidth && image.getHeight() == expectedHeight)
+        return writeChecked (image, file);
+    std::cout << "FAILED " << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+    return false;
 }
 // The kit's pieces at the gate's sizes, for checking them by eye.
 class KitSheet : public juce::Component
@@ -88,7 +103,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit]\n";
+        std::cerr << "usage: pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit] [--controls] [--screen] [--header]\n";
         return 2;
     }
 
@@ -97,7 +112,7 @@ int main (int argc, char** argv)
     outDir.createDirectory();
 
     int width = 1230, height = 930;
-    bool lit = false, kit = false;
+    bool lit = false, kit = false, controls = false, screen = false, header = false;
     for (int i = 2; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -105,6 +120,12 @@ int main (int argc, char** argv)
             lit = true;
         else if (arg == "--kit")
             kit = true;
+        else if (arg == "--controls")
+            controls = true;
+        else if (arg == "--screen")
+            screen = true;
+        else if (arg == "--header")
+            header = true;
         else if (arg.containsChar ('x'))
         {
             width = arg.upToFirstOccurrenceOf ("x", false, true).getIntValue();
@@ -127,7 +148,27 @@ int main (int argc, char** argv)
     ok = snapshot (*editor, 1.0f, outDir.getChildFile ("gate-" + juce::String (width) + "x" + juce::String (height) + ".png")) && ok;
     if (kit)
         ok = snapshotKit (outDir.getChildFile ("umbra-kit.png")) && ok;
+    if (controls)
+    {
+        for (const auto scale : { 1, 2 })
+        {
+            const auto sheet = renderControlSheet (processor, (float) scale);
+            const auto file = outDir.getChildFile ("controls-" + juce::String (scale) + "x.png");
+            const auto written = looksDrawn (sheet) && writePng (sheet, file);
+            std::cout << (written ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
+            ok = written && ok;
+        }
+    }
+    if (screen)
+    {
+        ScreenSheet gateStyle (gate::Style::classic), duckerStyle (gate::Style::ducker);
+        ok = snapshot (gateStyle, 1.0f, outDir.getChildFile ("screen-1x.png")) && ok;
+        ok = snapshot (gateStyle, 2.0f, outDir.getChildFile ("screen-2x.png")) && ok;
+        ok = snapshot (duckerStyle, 2.0f, outDir.getChildFile ("screen-ducker-2x.png")) && ok;
+    }
 
     editor.reset();
+    if (header)
+        ok = writeHeaderSheets (outDir, writeChecked) && ok;
     return ok ? 0 : 1;
 }

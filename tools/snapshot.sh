@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders the gate's editor to PNGs with no host and no screen:
-#   tools/snapshot.sh [OUT_DIR] [WIDTHxHEIGHT] [--lit] [--kit]
+#   tools/snapshot.sh [OUT_DIR] [WIDTHxHEIGHT] [--lit] [--kit] [--header]
 # writes OUT_DIR/gate-1x.png, gate-2x.png and gate-WIDTHxHEIGHT.png (default out/snapshots, 1230x930).
 set -euo pipefail
 cd "$(dirname "$0")/.."

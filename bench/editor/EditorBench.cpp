@@ -2,11 +2,17 @@
 // paths that run every frame (plate blit, shadow hit), and a whole editor frame.
 
 #include "gate/GateProcessor.h"
+#include "gate/GateScreen.h"
 #include "strake/umbra/Plate.h"
 #include "strake/umbra/ShadowCache.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -52,6 +58,76 @@ void gateEditorFrame (benchmark::State& state)
         benchmark::DoNotOptimize (editor->createComponentSnapshot (editor->getLocalBounds(), true, scale));
 }
 BENCHMARK (gateEditorFrame)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+// A drum-like key for the gate: a decaying noise hit every quarter second over a quiet floor.
+juce::AudioBuffer<float> hitsOverNoise (int numSamples, double sampleRate)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    juce::Random random (77);
+    const auto hitLength = (int) (sampleRate * 0.25);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto envelope = 0.8f * std::exp (-(float) (i % hitLength) / (float) (sampleRate * 0.03)) + 0.003f;
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, i, envelope * (random.nextFloat() * 2.0f - 1.0f));
+    }
+    return buffer;
+}
+
+// The history screen scrolling live audio, as a display frame sees it: one sixtieth of a second
+// of audio through the processor, the refresh step, and a repaint of the plot area through the
+// software renderer. Prints the mean and the 99th percentile of the paint time.
+void gateScreenFrame (benchmark::State& state)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int frameSamples = 800;
+    gate::GateProcessor processor;
+    processor.setRateAndBufferSizeDetails (sampleRate, frameSamples);
+    processor.prepareToPlay (sampleRate, frameSamples);
+    const auto audio = hitsOverNoise (frameSamples * 600, sampleRate);
+    juce::AudioBuffer<float> block (2, frameSamples);
+    juce::MidiBuffer midi;
+
+    gate::GateScreen screen (processor);
+    screen.setBounds (0, 0, 716, 536);
+    screen.setPlotArea ({ 22, 10, 682, 180 });
+
+    const auto scale = (float) state.range (0);
+    juce::Image target (juce::Image::ARGB, juce::roundToInt (716 * scale), juce::roundToInt (536 * scale), true, juce::SoftwareImageType());
+    juce::Graphics g (target);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    screen.paintEntireComponent (g, true); // builds the cached background
+
+    std::vector<double> frameMs;
+    frameMs.reserve (600);
+    int position = 0;
+    double clock = 1.0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, audio, c, position, frameSamples);
+        position = (position + frameSamples) % audio.getNumSamples();
+        processor.processBlock (block, midi);
+        screen.refresh (clock);
+        clock += 1.0 / 60.0;
+
+        const auto start = std::chrono::steady_clock::now();
+        g.saveState();
+        g.reduceClipRegion (screen.getPlotArea().expanded (2));
+        screen.paintEntireComponent (g, true);
+        g.restoreState();
+        const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime (elapsed);
+        frameMs.push_back (elapsed * 1000.0);
+    }
+
+    std::sort (frameMs.begin(), frameMs.end());
+    double sum = 0.0;
+    for (const auto ms : frameMs)
+        sum += ms;
+    state.counters["mean_ms"] = sum / (double) frameMs.size();
+    state.counters["p99_ms"] = frameMs[(size_t) ((double) (frameMs.size() - 1) * 0.99)];
+}
+BENCHMARK (gateScreenFrame)->Arg (1)->Arg (2)->Iterations (600)->UseManualTime()->Unit (benchmark::kMillisecond);
 } // namespace
 
 int main (int argc, char** argv)

@@ -143,6 +143,7 @@ StrakeEditor::StrakeEditor (StrakeProcessor& processorToEdit, const juce::String
       baseHeight (height),
       accent (productAccent),
       lookAndFeel (obtainSharedLookAndFeel()),
+      header (processorToEdit, word),
       bypassChip ("Bypass", dynamic_cast<juce::RangedAudioParameter*> (processorToEdit.getBypassParameter()),
                   &processorToEdit.getUndoManager()),
       deltaChip ("Delta", nullptr, nullptr),
@@ -157,10 +158,13 @@ StrakeEditor::StrakeEditor (StrakeProcessor& processorToEdit, const juce::String
     ++openEditors;
 
     addAndMakeVisible (content);
+    content.addAndMakeVisible (header);
     content.addAndMakeVisible (footer);
     buildChips();
     chipSync.startTimerHz (4);
     content.onResized = [this] (juce::Rectangle<int> bounds) { layoutContent (bounds); };
+    header.onInterfaceScale = [this] (float scale) { setInterfaceScale (scale); };
+    header.onSkin = [this] (Skin chosen) { chooseSkin (chosen); };
 }
 
 StrakeEditor::~StrakeEditor()
@@ -223,7 +227,7 @@ void StrakeEditor::layoutContent (juce::Rectangle<int> bounds)
         working = { bounds.getX() + 26, bounds.getY() + 14, juce::jmax (0, bounds.getWidth() - 52), juce::jmax (0, bounds.getHeight() - 34) };
     }
 
-    working.removeFromTop (juce::jmin (52, working.getHeight()));
+    header.setBounds (working.removeFromTop (juce::jmin (52, working.getHeight())));
     footer.setBounds (working.removeFromBottom (juce::jmin (32, working.getHeight())));
     layoutBody (working);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "strake/editor/FooterBar.h"
+#include "strake/editor/HeaderBar.h"
 #include "strake/editor/LookAndFeel.h"
 #include "strake/editor/Palette.h"
 #include "strake/editor/TimedCallback.h"
@@ -13,7 +14,7 @@
 namespace strake
 {
 
-// The editor base of every product: a content component scaled as a whole, with the footer, the
+// The editor base of every product: a content component scaled as a whole, with the header, the footer, the
 // Bypass, Delta and Match chips, the shared look and feel, and free or host-driven resizing at a
 // fixed aspect ratio. Products place their body in layoutBody and call finishSetup last.
 class StrakeEditor : public juce::AudioProcessorEditor
@@ -51,6 +52,7 @@ public:
     void checkHostSize();
 
     Content& getContent() noexcept { return content; }
+    HeaderBar& getHeader() noexcept { return header; }
     FooterBar& getFooter() noexcept { return footer; }
     ToggleChip& getBypassChip() noexcept { return bypassChip; }
     ToggleChip& getDeltaChip() noexcept { return deltaChip; }
@@ -88,6 +90,7 @@ private:
 
     std::shared_ptr<LookAndFeel> lookAndFeel;
     Content content;
+    HeaderBar header;
     FooterBar footer { content };
     Constrainer constrainer;
     ToggleChip bypassChip, deltaChip, matchChip;

@@ -253,7 +253,8 @@ void StrakeProcessor::restartAfterReset()
 
 void StrakeProcessor::handleLongPause (juce::int64 hostPosition)
 {
-    if (blockClock == 0)
+    // An offline render is continuous however long a block took: a busy machine is no pause.
+    if (blockClock == 0 || isNonRealtime())
         return;
 
     const auto passedMs = readClock() - blockClock;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks the LV2 bundle with the LV2 library's own tools: it must be listed under our URI, with a
-# latency port and four required audio inputs (main and sidechain pairs, none optional).
+# latency port, four required audio inputs (main and sidechain pairs, none optional), audio ports
+# named for hosts' routing dialogs with the sidechain pair marked, and the "Style" scale points at
+# the plain values hosts send.
 set -euo pipefail
 export LV2_PATH="$(cd "$1" && pwd)"
 uri="https://ferrin.engineering/plugins/pallix-gate"
@@ -13,4 +15,26 @@ inputs=$(grep -c "Symbol: *audio_in_" <<<"$info")
 [ "$inputs" -eq 4 ] || { echo "expected 4 audio inputs, found $inputs"; exit 1; }
 optionalAudio=$(awk '/^\tPort [0-9]+:/ { audio = 0 } /AudioPort/ { audio = 1 } audio && /connectionOptional/ { n++ } END { print n + 0 }' <<<"$info")
 [ "$optionalAudio" -eq 0 ] || { echo "an optional audio port would get a null buffer"; exit 1; }
+
+# One line per audio port: symbol, name, and whether it is a sidechain.
+ports=$(awk '/^\tPort [0-9]+:/ { flush(); audio = 0; sidechain = "main" }
+             /AudioPort/ { audio = 1 }
+             /Symbol:/ { symbol = $2 }
+             /Name:/ { name = $0; sub(/^[ \t]*Name:[ \t]*/, "", name) }
+             /isSideChain/ { sidechain = "sidechain" }
+             function flush() { if (audio) print symbol "|" name "|" sidechain }
+             END { flush() }' <<<"$info")
+expectedPorts="audio_in_1|Input L|main
+audio_in_2|Input R|main
+audio_in_3|Sidechain L|sidechain
+audio_in_4|Sidechain R|sidechain
+audio_out_1|Output L|main
+audio_out_2|Output R|main"
+[ "$ports" = "$expectedPorts" ] || { printf 'audio ports are\n%s\nexpected\n%s\n' "$ports" "$expectedPorts"; exit 1; }
+
+# lv2info lists ports only, so the parameter's scale points are read from the description itself.
+scalePoints=$(awk '/^plug:style$/ { style = 1 } style && /rdfs:label "[^"]*" ;$/ { label = $0 }
+                   style && /rdf:value/ { sub(/.*rdfs:label "/, "", label); sub(/".*/, "", label); printf "%s=%s ", label, $2 }
+                   style && / \.$/ { style = 0 }' "$LV2_PATH"/*.lv2/dsp.ttl)
+[ "$scalePoints" = "Classic=0 Smooth=1 Ducker=2 " ] || { echo "Style scale points are: $scalePoints"; exit 1; }
 echo "LV2 bundle OK: $uri"

@@ -250,6 +250,23 @@ TEST_F (BaseFixture, TransportJumpAfterAPauseTakesTheEffectAtOnce)
     product.setPlayHead (nullptr);
 }
 
+TEST_F (BaseFixture, OfflineRenderingIgnoresTheTimeBetweenBlocks)
+{
+    product.setNonRealtime (true);
+    const auto input = harness::signal (4800);
+    harness::run (product, input, block);
+
+    juce::Thread::sleep (300);
+    const auto resets = product.resetCount;
+    const auto output = harness::run (product, input, block);
+
+    // No reset: the lookahead still holds the end of the first run.
+    EXPECT_EQ (product.resetCount, resets);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_FLOAT_EQ (output.getSample (0, i), 0.5f * input.getSample (0, 4800 - 64 + i)) << i;
+    product.setNonRealtime (false);
+}
+
 TEST_F (BaseFixture, LatencyChangeMovesTheDryPathAndTellsTheHost)
 {
     // Fully on: the dry path moves at once and the host hears of it.

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "gate/ColumnRing.h"
+#include "gate/ScreenFeed.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+namespace gate
+{
+class GateProcessor;
+
+// The glass history screen behind the control plates: four seconds of input, output and
+// gate state scrolling right to left, with the threshold and close lines to drag, the wheel
+// on the threshold, and a readout of the levels around the hovered moment.
+class GateScreen : public juce::Component
+{
+public:
+    enum Target
+    {
+        none = 0,
+        thresholdLine = 1,
+        closeLine = 2
+    };
+
+    explicit GateScreen (GateProcessor& processor);
+    ~GateScreen() override;
+
+    // Set by the editor's layout; everything but the background is drawn relative to it.
+    void setPlotArea (juce::Rectangle<int> area);
+    juce::Rectangle<int> getPlotArea() const noexcept { return plotArea; }
+
+    // One display frame at `timeSeconds`: takes the new columns, scrolls, refreshes the readout.
+    void refresh (double timeSeconds);
+
+    // What lies under a point in plot coordinates.
+    Target targetAt (juce::Point<float> plotPoint) const;
+
+    // The tags on the threshold and close lines.
+    static juce::String thresholdTag (float thresholdDb);
+    static juce::String closeTag (float thresholdDb, float hysteresisDb);
+
+    const juce::String& getReadoutText() const noexcept { return readoutText; }
+    double getDisplayLag() const noexcept { return levelRing.lag(); }
+    double getScrollSpeed() const noexcept { return levelRing.getSpeed(); }
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+
+    static constexpr int historyLength = 480;
+    static constexpr int itemsPerFrame = 2048;
+
+private:
+    float plotWidth() const noexcept { return (float) plotArea.getWidth(); }
+    float plotHeight() const noexcept { return (float) plotArea.getHeight(); }
+    float right() const noexcept { return plotWidth() - 44.0f; }
+    float step() const noexcept { return (plotWidth() - 88.0f) / (float) (historyLength - 1); }
+    float yFor (float db) const noexcept { return 36.0f - db / 66.0f * (plotHeight() - 64.0f); }
+    float xFor (double columnsBack) const noexcept;
+    bool isDucker() const;
+
+    juce::Point<float> toPlot (juce::Point<float> position) const noexcept { return position - plotArea.getPosition().toFloat(); }
+    void repaintPlot() { repaint (plotArea.expanded (2)); }
+    void updateHelp();
+    juce::String computeReadout (float x) const;
+
+    juce::String backgroundKeyFor (float scale) const;
+    void renderBackground (float scale);
+    void drawBackground (juce::Graphics& g);
+    template <typename Fill>
+    void forEachRun (std::uint8_t state, Fill&& fill) const;
+    void paintHistory (juce::Graphics& g) const;
+    void paintLines (juce::Graphics& g) const;
+
+    GateProcessor& processor;
+    juce::AudioParameterFloat& thresholdParameter;
+    juce::AudioParameterFloat& hysteresisParameter;
+    juce::ParameterAttachment thresholdAttachment, hysteresisAttachment;
+    float thresholdDb = -40.0f;
+    float hysteresisDb = 4.0f;
+    juce::Rectangle<int> plotArea;
+    ColumnRing<ScreenColumn> levelRing;
+    ColumnRing<std::uint8_t> stateRing;
+    float wheelRemainder = 0.0f;
+    int hoverTarget = none, dragTarget = none;
+    float dragLastY = 0.0f;
+    float dragValue = 0.0f;
+    float hoverX = -1.0f;
+    juce::String readoutText;
+    double readoutTimer = 1.0;
+    juce::Image background;
+    juce::String backgroundKey;
+    float backgroundScale = 2.0f;
+    juce::Image shownBackground; // the cached layer at the display's pixel scale
+    juce::String shownBackgroundKey;
+    float shownPixelScale = 0.0f;
+    bool shownDucker = false;
+    double lastFrameTime = 0.0;
+    juce::VBlankAttachment refreshAttachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GateScreen)
+};
+} // namespace gate

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "editor/EditorTestSupport.h"
+#include "support/StateFiles.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <thread>
+
+namespace juce
+{
+// JUCE's own step of the message loop on Linux and Windows; the product builds without modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+// Delivers every message already posted: async calls, change broadcasts, modal results.
+inline void deliverMessages()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+}
+
+// Runs the message loop for a while, so timers fire.
+inline void runMessagesFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+}
+
+// A mouse that acts through the window's peer, as the operating system would: hit testing,
+// modal blocking and global mouse listeners all take part.
+class Pointer
+{
+public:
+    explicit Pointer (juce::Component& topLevelWindow) : window (topLevelWindow) {}
+
+    void click (juce::Component& target, juce::Point<float> local)
+    {
+        const auto at = window.getLocalPoint (&target, local);
+        send (at, {});
+        send (at, juce::ModifierKeys::leftButtonModifier);
+        send (at, {});
+        time += 600; // never a double click
+    }
+
+    void click (juce::Component& target)
+    {
+        click (target, target.getLocalBounds().toFloat().getCentre());
+    }
+
+    void moveTo (juce::Component& target, juce::Point<float> local)
+    {
+        send (window.getLocalPoint (&target, local), {});
+    }
+
+private:
+    void send (juce::Point<float> at, juce::ModifierKeys buttons)
+    {
+        time += 20;
+        if (auto* peer = window.getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, 0.0f, 0.0f, time);
+    }
+
+    juce::Component& window;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+// Types text into whatever text editor is given, one key at a time.
+inline void typeInto (juce::TextEditor& editor, const juce::String& text)
+{
+    for (auto c : text)
+        editor.keyPressed (juce::KeyPress (0, {}, c));
+    deliverMessages();
+}
+
+inline void press (juce::Component& component, int keyCode)
+{
+    component.keyPressed (juce::KeyPress (keyCode));
+    deliverMessages();
+}
+
+// The component that draws a list row and takes its clicks.
+inline juce::Component* rowComponentOf (juce::ListBox& list, int row)
+{
+    return list.getComponentAt (list.getRowPosition (row, true).getCentre());
+}
+
+// A bare X server (Xvfb without a window manager) knows none of the window manager's atoms
+// until a client names them, and JUCE sets window properties through them when a window opens
+// (alert windows open one while they are built). JUCE looks them up once, so they are named
+// before main, ahead of any JUCE code.
+inline const bool windowManagerAtomsNamed = [] {
+    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+    if (x11 == nullptr)
+        return false;
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+    const auto open = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+    const auto intern = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+    // Kept open: the atoms then last as long as the server.
+    auto* display = open != nullptr && intern != nullptr ? open (nullptr) : nullptr;
+    if (display == nullptr)
+        return false;
+    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+                              "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL",
+                              "_NET_WM_WINDOW_TYPE_COMBO", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS",
+                              "_NET_WORKAREA", "_NET_WM_STATE_FULLSCREEN", "_WIN_HINTS", "KWM_WIN_DECORATION",
+                              "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
+        intern (display, name, 0);
+    return true;
+}();
+
+// Tests that open windows (prompts, the end-to-end session) need an X display; without one they
+// skip, and the HeaderUnderXvfb test runs them under Xvfb.
+inline bool hasDisplay()
+{
+    return std::getenv ("DISPLAY") != nullptr;
+}
+
+// A host-free window around a component, so the pointer can reach it through a real peer.
+struct OnDesktop
+{
+    explicit OnDesktop (juce::Component& c) : component (c)
+    {
+        component.addToDesktop (0);
+        component.setVisible (true);
+    }
+    ~OnDesktop() { component.removeFromDesktop(); }
+
+    juce::Component& component;
+};

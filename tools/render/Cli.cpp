@@ -1,0 +1,114 @@
+#include "tools/render/Cli.h"
+
+#include "tools/render/BatchRunner.h"
+#include "tools/render/GateSetup.h"
+#include "tools/render/Interrupt.h"
+#include "tools/render/Listings.h"
+
+#include <cstdio>
+
+namespace pallix
+{
+namespace
+{
+int fail (const Problem& problem)
+{
+    ConsoleReport::error (problem.message);
+    return problem.exitCode;
+}
+
+void printOut (const juce::String& text)
+{
+    std::fputs (text.toRawUTF8(), stdout);
+    std::fflush (stdout);
+}
+
+int render (const RenderOptions& options)
+{
+    AudioFiles files;
+    auto planned = BatchPlan::make (options, files);
+    if (auto* problem = std::get_if<Problem> (&planned))
+        return fail (*problem);
+    const auto& plan = std::get<BatchPlan> (planned);
+
+    // Every worker gets its own processor, set up the same way on this thread.
+    const GateSetup setup (options.preset, options.overrides, plan.getKeyFile() != juce::File());
+    const auto workers = (size_t) juce::jlimit (1, (int) plan.getTasks().size(), options.jobs);
+    std::vector<std::unique_ptr<gate::GateProcessor>> processors;
+    while (processors.size() < workers)
+    {
+        processors.push_back (std::make_unique<gate::GateProcessor>());
+        if (auto problem = setup.applyTo (*processors.back()))
+            return fail (*problem);
+    }
+
+    for (const auto& warning : plan.getWarnings())
+        ConsoleReport::warning (warning);
+    for (const auto& warning : setup.warningsFor (*processors.front()))
+        ConsoleReport::warning (warning);
+
+    if (auto problem = plan.createOutputFolders())
+        return fail (*problem);
+
+    const auto& interrupt = watchForInterrupt();
+    ConsoleReport report (ConsoleReport::isTerminal (stderr), (int) plan.getTasks().size(), plan.totalSamples());
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    BatchRunner runner (std::move (processors), plan, report);
+    const auto results = runner.run (interrupt);
+    const auto wallSeconds = (juce::Time::getMillisecondCounterHiRes() - started) * 0.001;
+
+    if (interrupt.load())
+    {
+        report.interrupted();
+        return exitInterrupted;
+    }
+
+    auto audioSeconds = 0.0;
+    auto failed = false;
+    for (size_t i = 0; i < results.size(); ++i)
+    {
+        if (results[i].outcome == RenderJob::Outcome::done)
+            audioSeconds += plan.getTasks()[i].seconds();
+        failed = failed || results[i].outcome != RenderJob::Outcome::done;
+    }
+    report.summary (audioSeconds, wallSeconds);
+    return failed ? exitRenderFailed : exitOk;
+}
+} // namespace
+
+int runCommandLine (const juce::StringArray& arguments)
+{
+    if (arguments.isEmpty())
+    {
+        std::fputs (usageText().toRawUTF8(), stderr);
+        return exitUsage;
+    }
+
+    auto parsed = parseCommandLine (arguments);
+    if (auto* problem = std::get_if<Problem> (&parsed))
+        return fail (*problem);
+
+    const auto& command = std::get<Command> (parsed);
+    switch (command.verb)
+    {
+        case Verb::help:
+            printOut (usageText());
+            return exitOk;
+        case Verb::presets:
+        {
+            gate::GateProcessor processor;
+            printOut (presetListing (processor));
+            return exitOk;
+        }
+        case Verb::params:
+        {
+            gate::GateProcessor processor;
+            printOut (parameterListing (processor));
+            return exitOk;
+        }
+        case Verb::render:
+            return render (command.render);
+    }
+    return exitUsage;
+}
+} // namespace pallix

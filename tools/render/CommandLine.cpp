@@ -1,0 +1,140 @@
+#include "tools/render/CommandLine.h"
+
+namespace pallix
+{
+namespace
+{
+Problem usageProblem (const juce::String& message) { return { exitUsage, message + " (see pallix help)" }; }
+
+std::optional<int> parseJobs (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789") || trimmed.length() > 4)
+        return std::nullopt;
+    const auto jobs = trimmed.getIntValue();
+    return jobs >= 1 ? std::optional<int> (jobs) : std::nullopt;
+}
+
+// Reads the arguments of `render`; options may come before, between or after the inputs.
+std::variant<RenderOptions, Problem> parseRender (const juce::StringArray& arguments)
+{
+    RenderOptions options;
+    options.jobs = juce::SystemStats::getNumCpus();
+
+    for (int i = 1; i < arguments.size(); ++i)
+    {
+        auto argument = arguments[i];
+        if (! argument.startsWith ("-") || argument == "-")
+        {
+            options.inputs.add (argument);
+            continue;
+        }
+
+        // "--name=value" and "--name value" mean the same.
+        juce::String value;
+        auto hasValue = false;
+        if (argument.startsWith ("--") && argument.contains ("="))
+        {
+            value = argument.fromFirstOccurrenceOf ("=", false, false);
+            argument = argument.upToFirstOccurrenceOf ("=", false, false);
+            hasValue = true;
+        }
+
+        if (argument == "--force")
+        {
+            if (hasValue)
+                return usageProblem ("--force takes no value");
+            options.force = true;
+            continue;
+        }
+
+        const juce::StringArray withValue { "-o", "--output", "--preset", "--set", "--key", "--jobs", "-j" };
+        if (! withValue.contains (argument))
+            return usageProblem ("unknown option " + argument.quoted());
+
+        if (! hasValue)
+        {
+            if (i + 1 >= arguments.size())
+                return usageProblem (argument + " needs a value");
+            value = arguments[++i];
+        }
+
+        if (argument == "-o" || argument == "--output")
+            options.output = value;
+        else if (argument == "--preset")
+            options.preset = value;
+        else if (argument == "--key")
+            options.key = value;
+        else if (argument == "--jobs" || argument == "-j")
+        {
+            const auto jobs = parseJobs (value);
+            if (! jobs)
+                return usageProblem ("--jobs needs a whole number from 1, not " + value.quoted());
+            options.jobs = *jobs;
+        }
+        else
+        {
+            if (! value.contains ("=") || value.startsWith ("="))
+                return usageProblem ("--set needs ID=VALUE, not " + value.quoted());
+            options.overrides.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                            value.fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+    }
+
+    if (options.inputs.isEmpty())
+        return usageProblem ("render needs at least one input file or folder");
+    if (options.output.isEmpty())
+        return usageProblem ("render needs an output: -o FILE or -o FOLDER");
+    return options;
+}
+} // namespace
+
+std::variant<Command, Problem> parseCommandLine (const juce::StringArray& arguments)
+{
+    const auto verb = arguments[0];
+    if (verb == "help" || verb == "--help" || verb == "-h")
+        return Command {};
+    if (verb == "presets" || verb == "params")
+    {
+        if (arguments.size() > 1)
+            return usageProblem (verb + " takes no arguments");
+        return Command { verb == "presets" ? Verb::presets : Verb::params, {} };
+    }
+    if (verb != "render")
+        return usageProblem ("unknown command " + verb.quoted());
+
+    auto render = parseRender (arguments);
+    if (auto* problem = std::get_if<Problem> (&render))
+        return *problem;
+    return Command { Verb::render, std::get<RenderOptions> (std::move (render)) };
+}
+
+juce::String usageText()
+{
+    return "pallix: renders audio files through Pallix Gate, sample for sample as the plug-in does.\n"
+           "\n"
+           "Usage:\n"
+           "  pallix render INPUT... -o OUTPUT [options]   gate files or folders (WAV, FLAC, AIFF)\n"
+           "  pallix presets                              list the factory and user presets\n"
+           "  pallix params                               list the parameters, their ranges and defaults\n"
+           "  pallix help                                 show this text\n"
+           "\n"
+           "Render options:\n"
+           "  -o, --output PATH    an output file for one input, else a folder (created if needed)\n"
+           "  --preset NAME        a preset from 'pallix presets', or Init or Default;\n"
+           "                       without it the render starts from your Default preset, as a new plug-in does\n"
+           "  --set ID=VALUE       set a parameter after the preset, e.g. --set threshold=-45 --set style=Smooth;\n"
+           "                       numbers in the parameter's unit (dB, ms, Hz, %), choices by name, switches on/off;\n"
+           "                       a value outside the range is refused\n"
+           "  --key FILE           take the key from FILE (switches External Sidechain on); it must have the\n"
+           "                       input's sample rate; past its end the key is silent, beyond the input it is unused\n"
+           "  -j, --jobs N         files rendered at once (default: the number of cores)\n"
+           "  --force              allow an output to replace one of the inputs\n"
+           "\n"
+           "A folder input renders every audio file directly inside it. Outputs keep the input's format,\n"
+           "bit depth, sample rate and length; the plug-in's latency is removed. Outputs appear only when\n"
+           "complete, so an interrupted run leaves no partial file.\n"
+           "\n"
+           "Exit codes: 0 done, 1 a render failed, 2 bad arguments, 3 bad input files, 130 interrupted.\n";
+}
+} // namespace pallix

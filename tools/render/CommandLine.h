@@ -1,0 +1,41 @@
+#pragma once
+
+#include "tools/render/Problem.h"
+
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace pallix
+{
+struct RenderOptions
+{
+    juce::StringArray inputs;
+    juce::String output;
+    juce::String preset; // empty: start where a new plug-in instance starts
+    std::vector<std::pair<juce::String, juce::String>> overrides;
+    juce::String key;
+    int jobs = 0;
+    bool force = false;
+};
+
+enum class Verb
+{
+    render,
+    presets,
+    params,
+    help
+};
+
+struct Command
+{
+    Verb verb = Verb::help;
+    RenderOptions render;
+};
+
+// Reads the arguments after the program name; names are checked later, against the processor.
+std::variant<Command, Problem> parseCommandLine (const juce::StringArray& arguments);
+
+juce::String usageText();
+} // namespace pallix

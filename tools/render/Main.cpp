@@ -1,0 +1,21 @@
+#include "tools/render/Cli.h"
+
+#include <juce_events/juce_events.h>
+
+// The processor's parameters and preset manager expect a message thread; this one is it. No
+// display is opened: JUCE connects to one only when a window is made.
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+#if JUCE_WINDOWS
+    // The wide command line: argv is in the ANSI code page and would lose file names.
+    juce::ignoreUnused (argc, argv);
+    const auto arguments = juce::JUCEApplicationBase::getCommandLineParameterArray();
+#else
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+#endif
+    return pallix::runCommandLine (arguments);
+}
