@@ -12,7 +12,7 @@
 
 namespace juce
 {
-// JUCE's own queue pump: focus changes arrive as window events.
+// JUCE's own queue pump: a closing text entry goes through the message queue.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
@@ -22,13 +22,14 @@ enum class State
 {
     normal,
     hover,
-    focused,
     disabled,
     textEntry
 };
 
-constexpr State states[] = { State::normal, State::hover, State::focused, State::disabled, State::textEntry };
-constexpr const char* stateNames[] = { "normal", "hover", "focused", "disabled", "text entry" };
+// No focused column: keyboard focus needs a desktop window, and a headless X server without a
+// window manager cannot give JUCE one.
+constexpr State states[] = { State::normal, State::hover, State::disabled, State::textEntry };
+constexpr const char* stateNames[] = { "normal", "hover", "disabled", "text entry" };
 
 constexpr int cellWidth = 120, labelWidth = 150, headerHeight = 28, rowGap = 12;
 
@@ -44,7 +45,7 @@ juce::Colour backgroundFor (strake::Skin skin)
     return skin == strake::Skin::Umbra ? strake::umbra::colours::ink : strake::palette().background1;
 }
 
-// One control under one skin, drawn in every state on a window of its own so it can hold the focus.
+// One control under one skin, drawn in every state.
 struct Row
 {
     juce::String title;
@@ -62,9 +63,6 @@ juce::Image renderCell (juce::Component& control, strake::Knob* knob, State stat
         if (state == State::textEntry)
             knob->showTextEntry();
     }
-    if (state == State::focused)
-        control.grabKeyboardFocus();
-    pumpMessages();
 
     juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) cellWidth * scale),
                        juce::roundToInt ((float) (control.getHeight() + 16) * scale), true);
@@ -76,8 +74,6 @@ juce::Image renderCell (juce::Component& control, strake::Knob* knob, State stat
         control.paintEntireComponent (g, true);
     }
 
-    if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
-        focused->giveAwayKeyboardFocus();
     if (knob != nullptr && knob->getTextEntry() != nullptr)
     {
         knob->setEnabled (false); // closes the entry
@@ -152,11 +148,6 @@ juce::Image renderControlSheet (gate::GateProcessor& processor, float scale)
         g.drawText (stateNames[i], labelWidth + (int) i * cellWidth, 0, cellWidth, headerHeight, juce::Justification::centred);
 
     const auto savedPalette = strake::palette();
-    juce::Component stage;
-    stage.setBounds (0, 0, 200, 200);
-    stage.addToDesktop (0);
-    stage.setVisible (true);
-    pumpMessages();
 
     auto y = headerHeight;
     for (const auto& row : rows)
@@ -165,7 +156,6 @@ juce::Image renderControlSheet (gate::GateProcessor& processor, float scale)
         strake::applySkin (row.skin, accent);
         auto control = row.build();
         control->setBounds (10, 10, row.width, row.height);
-        stage.addAndMakeVisible (*control);
 
         g.setColour (juce::Colours::white.withAlpha (0.8f));
         g.setFont (strake::uiFont (12.0f, 1));
@@ -176,11 +166,9 @@ juce::Image renderControlSheet (gate::GateProcessor& processor, float scale)
             g.drawImage (cell, juce::Rectangle<float> ((float) (labelWidth + (int) i * cellWidth), (float) y, (float) cellWidth,
                                                        (float) (row.height + 16)));
         }
-        stage.removeChildComponent (control.get());
         y += row.height + 16 + rowGap;
     }
 
-    stage.removeFromDesktop();
     strake::palette() = savedPalette;
     return sheet;
 }

@@ -7,6 +7,6 @@ namespace gate
 class GateProcessor;
 }
 
-// A sheet of the framework's controls in each state (normal, hover, focused, disabled, text entry),
+// A sheet of the framework's controls in each state (normal, hover, disabled, text entry),
 // one row per control and skin, for checking them by eye at 1x and 2x.
 juce::Image renderControlSheet (gate::GateProcessor& processor, float scale);

@@ -356,6 +356,9 @@ void Knob::showTextEntry()
     auto* entry = textEntry.get();
     entry->setFont (umbra::valueFont (13.0f, 2));
     entry->setJustification (juce::Justification::centred);
+    // The box is only 20 pixels high and as narrow as the knob: the text needs all of it.
+    entry->setIndents (1, 0);
+    entry->setBorder (juce::BorderSize<int> (1));
     entry->setText (parameter->getText (parameter->getValue(), 32), false);
     entry->setSelectAllWhenFocused (true);
     entry->selectAll();

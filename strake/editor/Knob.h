@@ -24,6 +24,22 @@ public:
         fromCentre = 1
     };
 
+    // Closes the text entry on a click anywhere else; listens to the whole desktop only while registered.
+    class OutsideClickWatcher : public juce::MouseListener
+    {
+    public:
+        explicit OutsideClickWatcher (std::function<void (juce::Component* clicked)> onClick);
+        ~OutsideClickWatcher() override;
+
+        void setRegistered (bool shouldListen);
+        bool isRegistered() const noexcept { return registered; }
+        void mouseDown (const juce::MouseEvent&) override;
+
+    private:
+        std::function<void (juce::Component*)> callback;
+        bool registered = false;
+    };
+
     Knob (juce::RangedAudioParameter& parameter, juce::UndoManager* undoManager, const juce::String& caption,
           Style style = Style::fromMinimum);
     ~Knob() override;
@@ -74,7 +90,7 @@ public:
     Style getStyle() const noexcept { return style; }
     bool isDragging() const noexcept { return dragging; }
     juce::TextEditor* getTextEntry() const noexcept { return textEntry.get(); }
-    bool isWatchingOutsideClicks() const noexcept { return outsideClickWatcher.isRegistered(); }
+    OutsideClickWatcher& getOutsideClickWatcher() noexcept { return outsideClickWatcher; }
     juce::Rectangle<float> getDialBounds() const noexcept { return dialArea; }
     juce::Rectangle<int> getCaptionBounds() const noexcept { return captionArea; }
     juce::Rectangle<int> getValueBounds() const noexcept { return valueArea; }
@@ -98,22 +114,6 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     class ValueInterface;
-
-    // Closes the text entry on a click anywhere else; listens to the whole desktop only while registered.
-    class OutsideClickWatcher : public juce::MouseListener
-    {
-    public:
-        explicit OutsideClickWatcher (std::function<void (juce::Component* clicked)> onClick);
-        ~OutsideClickWatcher() override;
-
-        void setRegistered (bool shouldListen);
-        bool isRegistered() const noexcept { return registered; }
-        void mouseDown (const juce::MouseEvent&) override;
-
-    private:
-        std::function<void (juce::Component*)> callback;
-        bool registered = false;
-    };
 
 private:
     void parameterChanged (float plainValue);

@@ -6,10 +6,12 @@ namespace strake::wheel
 {
 namespace
 {
-// One grid step of `s` from v; a value a hair off the grid counts as on it.
+// One grid step of `s` from v. A value within a ten-thousandth of a step of the grid counts as on
+// it (float rounding); 2.9995 is not yet 3, so a step of 1 upward lands on 3, not 4.
 float gridStep (float v, int direction, float s)
 {
-    return direction > 0 ? (std::floor (v / s + 0.001f) + 1.0f) * s : (std::ceil (v / s - 0.001f) - 1.0f) * s;
+    constexpr auto tolerance = 0.0001f;
+    return direction > 0 ? (std::floor (v / s + tolerance) + 1.0f) * s : (std::ceil (v / s - tolerance) - 1.0f) * s;
 }
 
 float timeStepFor (float ms)

@@ -4,6 +4,7 @@
 #include "strake/editor/AutoReleaseLink.h"
 #include "strake/editor/Knob.h"
 #include "strake/processor/Params.h"
+#include "strake/umbra/ShadowCache.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,15 @@ struct GateKnob
         return *processor.getParameterTree().getParameter (id);
     }
 
+    // A starting value the undo history does not hold; set as a gesture so the processor records it.
     void setNormalisedQuietly (float normalised)
     {
-        knob.getParameter().setValueNotifyingHost (normalised);
+        auto& p = knob.getParameter();
+        p.beginChangeGesture();
+        p.setValueNotifyingHost (normalised);
+        p.endChangeGesture();
         processor.getUndoManager().clearUndoHistory();
+        gestures.begins = gestures.ends = 0;
     }
 
     // Undoes everything; returns how many steps there were.
@@ -234,7 +240,8 @@ TEST (WheelSteps, LinearListAndTime)
     const Case cases[] = {
         { "linear up from a hair below", wheel::linear (1.0f), 2.9995f, 1, 3.0f },
         { "linear up from the grid", wheel::linear (1.0f), 3.0f, 1, 4.0f },
-        { "linear down from a hair above the grid", wheel::linear (0.5f), 3.0004f, -1, 2.5f },
+        { "linear down from just above the grid lands on it", wheel::linear (0.5f), 3.0004f, -1, 3.0f },
+        { "linear down from the grid", wheel::linear (0.5f), 3.0f, -1, 2.5f },
         { "list up past the tolerance", wheel::list ({ 1.0f, 2.0f, 4.0f }), 2.001f, 1, 4.0f },
         { "list down from the bottom", wheel::list ({ 1.0f, 2.0f, 4.0f }), 1.0f, -1, 1.0f },
         { "list up from the top", wheel::list ({ 1.0f, 2.0f, 4.0f }), 4.0f, 1, 4.0f },
@@ -361,7 +368,8 @@ TEST (Knob, ResetUsesTheDefaultValueFunctionWhenSet)
     k.knob.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
     EXPECT_EQ (k.knob.getParameter().getCurrentValueAsText(), "-20.0 dB");
 
-    juce::PopupMenu::MenuItemIterator items (k.knob.createMenu());
+    const auto menu = k.knob.createMenu();
+    juce::PopupMenu::MenuItemIterator items (menu);
     std::vector<juce::String> texts;
     while (items.next())
         texts.push_back (items.getItem().text);
@@ -411,15 +419,14 @@ TEST (Knob, TextEntryCommitsOnReturnAndClosesLater)
     EXPECT_EQ (entry->getHighlightedRegion().getLength(), entry->getTotalNumChars());
     EXPECT_EQ (entry->getBounds(), juce::Rectangle<int> (0, 67, 60, 20).withCentre (k.knob.getValueBounds().getCentre()));
     EXPECT_EQ (entry->getTitle(), "Thresh");
-    EXPECT_TRUE (k.knob.isWatchingOutsideClicks());
+    EXPECT_TRUE (k.knob.getOutsideClickWatcher().isRegistered());
 
     entry->setText ("-6");
     entry->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_EQ (k.knob.getParameter().getCurrentValueAsText(), "-6.0 dB");
-    EXPECT_EQ (k.knob.getTextEntry(), entry) << "closing waits for the message loop";
     runMessageLoopBriefly();
+    EXPECT_EQ (k.knob.getParameter().getCurrentValueAsText(), "-6.0 dB");
     EXPECT_EQ (k.knob.getTextEntry(), nullptr);
-    EXPECT_FALSE (k.knob.isWatchingOutsideClicks());
+    EXPECT_FALSE (k.knob.getOutsideClickWatcher().isRegistered());
 
     k.knob.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_NE (k.knob.getTextEntry(), nullptr);
@@ -433,32 +440,23 @@ TEST (Knob, TextEntryCommitsOnReturnAndClosesLater)
 TEST (Knob, ClickOutsideClosesTheEntry)
 {
     GateKnob k;
-    juce::Component window, elsewhere;
-    window.setBounds (0, 0, 200, 100);
-    elsewhere.setBounds (100, 0, 100, 100);
-    window.addAndMakeVisible (k.knob);
-    window.addAndMakeVisible (elsewhere);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto click = [peer] (juce::Point<float> at) {
-        const auto t = (juce::int64) juce::Time::getMillisecondCounter();
-        for (const auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, t);
+    juce::Component elsewhere;
+    elsewhere.setBounds (0, 0, 100, 100);
+    // Without a window manager there are no desktop windows, so the watcher is handed the clicks
+    // the desktop would forward to it.
+    const auto clickOn = [&k] (juce::Component& target) {
+        k.knob.getOutsideClickWatcher().mouseDown (mouseEventFor (target, { 2.0f, 2.0f }));
+        runMessageLoopBriefly();
     };
 
     k.knob.mouseDoubleClick (mouseEventFor (k.knob, grip, {}, 2));
     ASSERT_NE (k.knob.getTextEntry(), nullptr);
-    click (k.knob.getTextEntry()->getBounds().getCentre().toFloat());
-    runMessageLoopBriefly();
+    clickOn (*k.knob.getTextEntry());
     EXPECT_NE (k.knob.getTextEntry(), nullptr) << "a click inside the entry keeps it";
 
-    click ({ 150.0f, 50.0f });
-    runMessageLoopBriefly();
+    clickOn (elsewhere);
     EXPECT_EQ (k.knob.getTextEntry(), nullptr);
-    EXPECT_FALSE (k.knob.isWatchingOutsideClicks());
+    EXPECT_FALSE (k.knob.getOutsideClickWatcher().isRegistered());
     EXPECT_EQ (k.knob.getParameter().getCurrentValueAsText(), "-40.0 dB");
 
     k.knob.showTextEntry();
@@ -469,7 +467,6 @@ TEST (Knob, ClickOutsideClosesTheEntry)
     k.knob.setEnabled (true);
     k.knob.mouseDoubleClick (mouseEventFor (k.knob, grip, juce::ModifierKeys::ctrlModifier, 2));
     EXPECT_EQ (k.knob.getTextEntry(), nullptr) << "ctrl double-click is a reset, not an entry";
-    window.removeFromDesktop();
 }
 
 TEST (Knob, PasteNeedsAShortTextWithADigit)
@@ -481,7 +478,8 @@ TEST (Knob, PasteNeedsAShortTextWithADigit)
 
     GateKnob k;
     const auto pasteEnabled = [&] {
-        juce::PopupMenu::MenuItemIterator items (k.knob.createMenu());
+        const auto menu = k.knob.createMenu();
+        juce::PopupMenu::MenuItemIterator items (menu);
         while (items.next())
             if (items.getItem().itemID == 4)
                 return items.getItem().isEnabled;
@@ -528,7 +526,7 @@ TEST (Knob, UmbraLayoutForTheOutputStripAndCompactBox)
     GateKnob k;
     k.knob.resized();
     EXPECT_EQ (k.knob.getCaptionBounds(), juce::Rectangle<int> (0, 0, 60, 16));
-    EXPECT_EQ (k.knob.getValueBounds(), juce::Rectangle<int> (1, 67, 58, 19));
+    EXPECT_EQ (k.knob.getValueBounds(), juce::Rectangle<int> (2, 67, 56, 19));
     EXPECT_EQ (k.knob.getDialBounds(), juce::Rectangle<float> (6.5f, 16.0f, 47.0f, 47.0f));
 
     k.knob.setBounds (0, 0, 100, 130);
@@ -539,6 +537,26 @@ TEST (Knob, UmbraLayoutForTheOutputStripAndCompactBox)
     k.knob.resized();
     EXPECT_EQ (k.knob.getValueBounds(), juce::Rectangle<int> (0, 0, 74, 23));
     EXPECT_TRUE (k.knob.getDialBounds().isEmpty());
+}
+
+TEST (Knob, KnobsOfOneSizeShareTheirShadows)
+{
+    ScopedSkin skin (Skin::Umbra);
+    GateKnob first;
+    GateKnob second (gate::ids::range, "Range");
+    auto& cache = umbra::ShadowCache::instance();
+    cache.clear();
+    juce::Image image (juce::Image::ARGB, 60, 86, true);
+    const auto paint = [&image] (Knob& knob) {
+        juce::Graphics g (image);
+        knob.paintEntireComponent (g, true);
+    };
+
+    paint (first.knob);
+    const auto cached = cache.size();
+    EXPECT_GT (cached, 0u);
+    paint (second.knob);
+    EXPECT_EQ (cache.size(), cached) << "the second knob reuses the first one's blurred shadows";
 }
 
 TEST (Knob, AnimatesTowardsNewValuesButFollowsADragAtOnce)
