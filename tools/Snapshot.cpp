@@ -156,7 +156,7 @@ int main (int argc, char** argv)
         for (const auto scale : { 1, 2 })
         {
             const std::pair<const char*, juce::Image> sheets[] { { "controls-", renderControlSheet (processor, (float) scale) },
-                                                                 { "widgets-", renderWidgetSheet ((float) scale) } };
+                                                                 { "widgets-", renderWidgetSheet (processor, (float) scale) } };
             for (const auto& [name, sheet] : sheets)
             {
                 const auto file = outDir.getChildFile (name + juce::String (scale) + "x.png");

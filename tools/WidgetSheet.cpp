@@ -1,7 +1,11 @@
 #include "WidgetSheet.h"
 
+#include "gate/GateParameters.h"
+#include "gate/GateProcessor.h"
+#include "strake/editor/Knob.h"
 #include "strake/editor/Palette.h"
 #include "strake/umbra/GlassDropdown.h"
+#include "strake/umbra/OutputStrip.h"
 #include "strake/umbra/PearlKey.h"
 #include "strake/umbra/Plate.h"
 #include "strake/umbra/SegmentSwitch.h"
@@ -15,6 +19,7 @@ namespace
 using namespace strake::umbra;
 
 constexpr int labelWidth = 130, columnWidth = 150, rowHeight = 56, top = 64;
+constexpr int gridWidth = labelWidth + 4 * columnWidth + 20, stripWidth = 76, stripHeight = 500;
 const char* const stateNames[] { "Normal", "Hover", "Focused", "Disabled" };
 enum State { normal, hover, focused, disabled };
 
@@ -66,7 +71,12 @@ std::unique_ptr<juce::Component> pearlKey (bool on, State state)
 class WidgetSheet : public juce::Component
 {
 public:
-    WidgetSheet()
+    explicit WidgetSheet (gate::GateProcessor& processor)
+        : outputKnob (*processor.getParameterTree().getParameter (gate::ids::output), &processor.getUndoManager(), "Output",
+                      strake::Knob::Style::fromCentre),
+          mixKnob (*processor.getParameterTree().getParameter (gate::ids::mix), &processor.getUndoManager(), "Mix"),
+          withKnobs (stereo, { &outputKnob, &mixKnob }, "Peak"),
+          withoutKnobs (mono, {}, "Output")
     {
         rows = {
             { "Style dropdown", 104, 30, [] (State s) { return dropdown ("Smooth", s, Finish::Purple); } },
@@ -92,13 +102,21 @@ public:
                 widgets.push_back (std::move (widget));
             }
 
-        setSize (labelWidth + 4 * columnWidth + 20, top + (int) rows.size() * rowHeight + 20);
+        const auto gridHeight = top + (int) rows.size() * rowHeight + 20;
+        withKnobs.finish = [] { return Finish::Purple; };
+        withoutKnobs.finish = [] { return Finish::Black; };
+        withKnobs.setBounds (gridWidth + 24, 20, stripWidth, stripHeight);
+        withoutKnobs.setBounds (gridWidth + 48 + stripWidth, 20, stripWidth, gridHeight - 40);
+        addAndMakeVisible (withKnobs);
+        addAndMakeVisible (withoutKnobs);
+        playSignal();
+        setSize (gridWidth + 2 * stripWidth + 72, juce::jmax (gridHeight, stripHeight + 40));
     }
 
     void paint (juce::Graphics& g) override
     {
         g.fillAll (colours::ink);
-        drawPlate (g, plate, getLocalBounds().reduced (10), *this, Finish::Purple, 11);
+        drawPlate (g, plate, { 10, 10, gridWidth - 20, top + (int) rows.size() * rowHeight }, *this, Finish::Purple, 11);
         for (int c = 0; c < 4; ++c)
             drawCaption (g, stateNames[c], (float) (labelWidth + c * columnWidth + columnWidth / 2), 44.0f, 11.5f, 0.92f);
         for (size_t r = 0; r < rows.size(); ++r)
@@ -109,18 +127,41 @@ public:
     std::vector<juce::Component*> focusColumn;
 
 private:
+    // Left clipped at full scale and right below it, then half a second quieter: the bars have
+    // fallen below their hold markers, the lamp and the red readout stay. The mono strip shows one
+    // channel on both bars, never clipped.
+    void playSignal()
+    {
+        const auto frame = [this] (float left, float right, float monoPeak) {
+            float l[64] {}, r[64] {}, m[64] {};
+            l[9] = left, r[21] = -right, m[33] = monoPeak;
+            const float* both[] { l, r };
+            const float* single[] { m };
+            stereo.addBlock (both, 2, 64);
+            mono.addBlock (single, 1, 64);
+            withKnobs.advanceFrame (1.0 / 60.0);
+            withoutKnobs.advanceFrame (1.0 / 60.0);
+        };
+        frame (1.0f, 0.4f, 0.6f);
+        for (int i = 0; i < 30; ++i)
+            frame (0.3f, 0.2f, 0.25f);
+    }
+
+    strake::LevelMeterSource stereo, mono;
+    strake::Knob outputKnob, mixKnob;
+    OutputStrip withKnobs, withoutKnobs;
     std::vector<Row> rows;
     std::vector<std::unique_ptr<juce::Component>> widgets;
     PlateImage plate;
 };
 } // namespace
 
-juce::Image renderWidgetSheet (float scale)
+juce::Image renderWidgetSheet (gate::GateProcessor& processor, float scale)
 {
     const auto savedPalette = strake::palette();
     strake::Accent accent;
     strake::applySkin (strake::Skin::Umbra, accent);
-    WidgetSheet sheet;
+    WidgetSheet sheet (processor);
     // Keyboard focus needs a window on the desktop.
     sheet.addToDesktop (0);
     sheet.setVisible (true);

@@ -2,6 +2,11 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// The Umbra widgets in their states (normal, hover, focused, disabled) and the output strip with a
-// signal, rendered at `scale` for checking them by eye.
-juce::Image renderWidgetSheet (float scale);
+namespace gate
+{
+class GateProcessor;
+}
+
+// The Umbra widgets in their states (normal, hover, focused, disabled) and two output strips with a
+// signal, one carrying the gate's Output and Mix knobs, rendered at `scale` for checking them by eye.
+juce::Image renderWidgetSheet (gate::GateProcessor& processor, float scale);
