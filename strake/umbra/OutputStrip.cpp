@@ -172,6 +172,7 @@ juce::String OutputStrip::readoutText() const
 
 void OutputStrip::resized()
 {
+    background.image = {};
     const auto w = (float) getWidth(), h = (float) getHeight();
     readout = { w * 0.5f - 26.4f, 32.8f, 52.8f, 20.8f };
 
@@ -203,7 +204,7 @@ juce::ColourGradient OutputStrip::meterGradient (float alpha) const
 
 void OutputStrip::paint (juce::Graphics& g)
 {
-    paintBackground (g, finish ? finish() : Finish::Purple);
+    drawBackgroundLayer (g, finish ? finish() : Finish::Purple);
 
     drawValueText (g, readout, readoutText(), 13.5f, {}, 1.0f, false, highestPeak >= clipDb ? alarmRed : colours::glassText);
     for (int c = 0; c < 2; ++c)
@@ -211,6 +212,27 @@ void OutputStrip::paint (juce::Graphics& g)
             drawClipLamp (g, { lampX[c], lampY }, lampRadius, true);
 
     paintBars (g);
+}
+
+void OutputStrip::lookAndFeelChanged()
+{
+    background.image = {};
+}
+
+void OutputStrip::drawBackgroundLayer (juce::Graphics& g, Finish stripFinish)
+{
+    const auto s = juce::jlimit (1.0f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    if (! background.image.isValid() || std::abs (background.scale - s) > 0.001f || background.finish != stripFinish)
+    {
+        background.image = juce::Image (juce::Image::ARGB, juce::jmax (juce::roundToInt (std::ceil ((float) getWidth() * s)), 1),
+                                        juce::jmax (juce::roundToInt (std::ceil ((float) getHeight() * s)), 1), true);
+        background.scale = s;
+        background.finish = stripFinish;
+        juce::Graphics layer (background.image);
+        layer.addTransform (juce::AffineTransform::scale (s));
+        paintBackground (layer, stripFinish);
+    }
+    g.drawImageTransformed (background.image, juce::AffineTransform::scale (1.0f / background.scale));
 }
 
 void OutputStrip::paintBackground (juce::Graphics& g, Finish stripFinish)

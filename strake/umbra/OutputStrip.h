@@ -53,6 +53,8 @@ public:
     juce::String readoutText() const;
     juce::Rectangle<float> getMeterBounds() const noexcept { return meter; }
     juce::Rectangle<float> getReadoutBounds() const noexcept { return readout; }
+    // What a frame repaints: from the top down to just below the meter and the readout.
+    juce::Rectangle<int> meterRepaintArea() const;
     // The y of a level on the scale: the upper 24 dB take 62 % of the height.
     float yFor (float db) const noexcept;
     // The scale's marks (dB below full scale) for a meter this tall.
@@ -61,14 +63,15 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void resized() override;
     void paint (juce::Graphics&) override;
+    void lookAndFeelChanged() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    void drawBackgroundLayer (juce::Graphics&, Finish);
     void paintBackground (juce::Graphics&, Finish);
     void paintScale (juce::Graphics&);
     void paintBars (juce::Graphics&);
     juce::ColourGradient meterGradient (float alpha) const;
-    juce::Rectangle<int> meterRepaintArea() const;
 
     LevelMeterSource& source;
     std::vector<Knob*> knobs;
@@ -79,6 +82,14 @@ private:
     juce::Rectangle<float> meter { 25.6f, 83.2f, 44.0f, 0.0f };
     juce::Rectangle<float> readout;
     PlateImage plate;
+    // Everything that does not move, rendered once at the device scale, so a frame is one blit
+    // and the bars.
+    struct BackgroundLayer
+    {
+        juce::Image image;
+        float scale = 0.0f;
+        Finish finish = Finish::Purple;
+    } background;
     FrameClock frames;
     juce::VBlankAttachment vblank;
 };
