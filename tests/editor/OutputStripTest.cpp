@@ -1,4 +1,6 @@
 #include "editor/EditorTestSupport.h"
+#include "gate/GateProcessor.h"
+#include "strake/editor/Knob.h"
 #include "strake/umbra/OutputStrip.h"
 
 #include <gtest/gtest.h>
@@ -166,4 +168,21 @@ TEST (OutputStrip, AccessibilityAnnouncesThePeakAndResetsOnPress)
     EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), minus + "12.0 dB");
     EXPECT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
     EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "-");
+}
+
+TEST (OutputStrip, CarriesItsKnobsAtItsFootLastAtTheBottom)
+{
+    gate::GateProcessor processor;
+    auto& tree = processor.getParameterTree();
+    strake::Knob output (*tree.getParameter ("output"), &processor.getUndoManager(), "Output");
+    strake::Knob mix (*tree.getParameter ("mix"), &processor.getUndoManager(), "Mix");
+    OutputStrip strip (processor.getOutputMeter(), { &output, &mix }, "Peak");
+    strip.setSize (76, 500);
+
+    EXPECT_EQ (output.getParentComponent(), &strip);
+    EXPECT_TRUE (mix.isVisible());
+    EXPECT_EQ (mix.getBounds(), juce::Rectangle<int> (8, 400, 60, 86));
+    EXPECT_EQ (output.getBounds(), juce::Rectangle<int> (8, 298, 60, 86));
+    EXPECT_NEAR (strip.getMeterBounds().getHeight(), 500.0f - 83.2f - 0.8f * 298.0f, 1.0e-3f);
+    EXPECT_EQ (OutputStrip::scaleMarksFor (strip.getMeterBounds().getHeight()).size(), 5u);
 }
