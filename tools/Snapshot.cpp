@@ -5,7 +5,8 @@
 //
 // --lit turns Bypass and Delta on first, to check the lit chips. --kit also writes umbra-kit.png,
 // a sheet of the Umbra drawing kit at 2x (plates in both finishes, glass boxes, captions, values).
-// --controls writes controls-1x.png and controls-2x.png, the controls in each of their states.
+// --controls writes controls-1x.png and controls-2x.png, the controls in each of their states, and
+// widgets-1x.png and widgets-2x.png, the Umbra widgets in theirs and the output strip with a signal.
 // --screen also writes screen-1x.png, screen-2x.png and screen-ducker-2x.png: the history screen
 // scrolling generated hits (see ScreenSheet.cpp).
 // --header also writes header-*.png: the header in every skin and the open preset browser (HeaderSheet.cpp).
@@ -14,6 +15,7 @@
 #include "ControlSheet.h"
 #include "HeaderSheet.h"
 #include "ScreenSheet.h"
+#include "WidgetSheet.h"
 #include "gate/GateProcessor.h"
 #include "strake/editor/Palette.h"
 #include "strake/umbra/Plate.h"
@@ -24,8 +26,25 @@
 #include <iostream>
 #include <set>
 
+#if JUCE_LINUX
+ #include <dlfcn.h>
+#endif
+
 namespace
 {
+// The sheets put windows on the desktop to hold the keyboard focus. Without a window manager (Xvfb)
+// JUCE asks for window properties that do not exist, and Xlib's default handler ends the process on
+// that harmless error; JUCE's own applications install a quiet handler instead, and so does this tool.
+void ignoreHarmlessXErrors()
+{
+#if JUCE_LINUX
+    using Handler = int (*) (void*, void*);
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+#endif
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -141,6 +160,7 @@ int main (int argc, char** argv)
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    ignoreHarmlessXErrors(); // after the editor, whose first cursor opened the display
 
     bool ok = snapshot (*editor, 1.0f, outDir.getChildFile ("gate-1x.png"));
     ok = snapshot (*editor, 2.0f, outDir.getChildFile ("gate-2x.png")) && ok;
@@ -152,11 +172,15 @@ int main (int argc, char** argv)
     {
         for (const auto scale : { 1, 2 })
         {
-            const auto sheet = renderControlSheet (processor, (float) scale);
-            const auto file = outDir.getChildFile ("controls-" + juce::String (scale) + "x.png");
-            const auto written = looksDrawn (sheet) && writePng (sheet, file);
-            std::cout << (written ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
-            ok = written && ok;
+            const std::pair<const char*, juce::Image> sheets[] { { "controls-", renderControlSheet (processor, (float) scale) },
+                                                                 { "widgets-", renderWidgetSheet (processor, (float) scale) } };
+            for (const auto& [name, sheet] : sheets)
+            {
+                const auto file = outDir.getChildFile (name + juce::String (scale) + "x.png");
+                const auto written = looksDrawn (sheet) && writePng (sheet, file);
+                std::cout << (written ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
+                ok = written && ok;
+            }
         }
     }
     if (screen)

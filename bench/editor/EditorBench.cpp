@@ -3,6 +3,7 @@
 
 #include "gate/GateProcessor.h"
 #include "gate/GateScreen.h"
+#include "strake/umbra/OutputStrip.h"
 #include "strake/umbra/Plate.h"
 #include "strake/umbra/ShadowCache.h"
 
@@ -128,6 +129,34 @@ void gateScreenFrame (benchmark::State& state)
     state.counters["p99_ms"] = frameMs[(size_t) ((double) (frameMs.size() - 1) * 0.99)];
 }
 BENCHMARK (gateScreenFrame)->Arg (1)->Arg (2)->Iterations (600)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+// One display frame of the output strip with a signal: the meter read and the repaint of its area.
+void outputStripFrame (benchmark::State& state)
+{
+    strake::LevelMeterSource source;
+    OutputStrip strip (source, {}, "Peak");
+    strip.setSize (76, 500);
+    const auto scale = (float) state.range (0);
+    juce::Image target (juce::Image::ARGB, juce::roundToInt (76.0f * scale), juce::roundToInt (500.0f * scale), true);
+    juce::Graphics g (target);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.reduceClipRegion (strip.meterRepaintArea());
+    strip.paintEntireComponent (g, true); // renders the plate and the shadows once
+
+    float left[800] {}, right[800] {};
+    const float* channels[] { left, right };
+    int frame = 0;
+    for (auto _ : state)
+    {
+        left[frame % 800] = 0.2f + 0.1f * (float) (frame % 7);
+        right[frame % 800] = 0.5f;
+        source.addBlock (channels, 2, 800);
+        strip.advanceFrame (1.0 / 60.0);
+        strip.paintEntireComponent (g, true);
+        ++frame;
+    }
+}
+BENCHMARK (outputStripFrame)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)

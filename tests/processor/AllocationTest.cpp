@@ -1,4 +1,5 @@
 #include "gate/GateProcessor.h"
+#include "strake/umbra/OutputStrip.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -82,4 +83,24 @@ TEST (AudioThread, ProcessBlockNeverAllocatesAfterPrepare)
     }
 
     EXPECT_EQ (total, 0);
+}
+
+TEST (DisplayFrame, OutputStripFrameUpdateNeverAllocates)
+{
+    strake::LevelMeterSource source;
+    strake::umbra::OutputStrip strip (source, {}, "Peak");
+    strip.setSize (76, 500);
+    std::vector<float> left (256, 0.0f), right (256, 0.0f);
+    const float* channels[] { left.data(), right.data() };
+
+    CountAllocations scope;
+    for (int frame = 0; frame < 300; ++frame)
+    {
+        left[(size_t) frame % 256] = frame % 50 == 0 ? 1.0f : 0.3f;
+        source.addBlock (channels, frame % 3 == 0 ? 1 : 2, 256);
+        strip.advanceFrame (frame % 7 == 0 ? 0.1 : 1.0 / 60.0);
+        if (frame % 100 == 99)
+            strip.resetPeaks();
+    }
+    EXPECT_EQ (allocations.load(), 0);
 }
