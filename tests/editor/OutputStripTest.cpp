@@ -186,3 +186,31 @@ TEST (OutputStrip, CarriesItsKnobsAtItsFootLastAtTheBottom)
     EXPECT_NEAR (strip.getMeterBounds().getHeight(), 500.0f - 83.2f - 0.8f * 298.0f, 1.0e-3f);
     EXPECT_EQ (OutputStrip::scaleMarksFor (strip.getMeterBounds().getHeight()).size(), 5u);
 }
+
+TEST (OutputStrip, DrawsTheClippedReadoutAndLampInRed)
+{
+    const auto isRed = [] (juce::Colour c) { return c.getRed() > 180 && c.getGreen() < 110 && c.getBlue() < 110; };
+    const auto redPixelsIn = [&] (const juce::Image& image, juce::Rectangle<int> area) {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += isRed (image.getPixelAt (x, y)) ? 1 : 0;
+        return count;
+    };
+    const juce::Rectangle<int> readout (12, 33, 52, 20), leftLamp (35, 66, 6, 6), rightLamp (55, 66, 6, 6);
+
+    Strip s;
+    feed (s.source, { 1.0f, 0.5f });
+    s.strip.advanceFrame (1.0 / 60.0);
+    auto image = s.strip.createComponentSnapshot (s.strip.getLocalBounds());
+    EXPECT_GT (redPixelsIn (image, readout), 10);
+    EXPECT_GT (redPixelsIn (image, leftLamp), 10);
+    EXPECT_EQ (redPixelsIn (image, rightLamp), 0);
+
+    s.strip.resetPeaks();
+    feed (s.source, { 0.5f, 0.5f });
+    s.strip.advanceFrame (1.0 / 60.0);
+    image = s.strip.createComponentSnapshot (s.strip.getLocalBounds());
+    EXPECT_EQ (redPixelsIn (image, readout), 0);
+    EXPECT_EQ (redPixelsIn (image, leftLamp), 0);
+}
