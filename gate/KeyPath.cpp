@@ -29,7 +29,7 @@ void KeyPath::prepare (double sampleRate)
 {
     lowCut.prepare (sampleRate);
     highCut.prepare (sampleRate);
-    envelopeCoefficient = onePoleCoefficient (0.008f, (float) sampleRate);
+    envelope.prepare (onePoleCoefficient (0.008f, (float) sampleRate));
     window.prepare (sampleRate);
     reset();
 }
@@ -38,8 +38,7 @@ void KeyPath::reset() noexcept
 {
     lowCut.reset();
     highCut.reset();
-    envelope = 0.0f;
-    windowPeak = 0.0f;
+    envelope.reset();
     window.reset();
 }
 
