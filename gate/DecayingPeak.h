@@ -45,28 +45,9 @@ public:
             return 0.0f;
 
         // Peak k has decayed by c^(n-1-k) at the end: c^(n-1) times the largest peak_k / c^k.
-        float lanePeak[vec::lanes] {}, laneScaled[vec::lanes] {};
-        const auto* up = growth.data();
-        int i = 0;
-        for (; i + vec::lanes <= numSamples; i += vec::lanes)
-            for (int k = 0; k < vec::lanes; ++k)
-            {
-                const auto peak = peaks[i + k], scaled = peak * up[i + k];
-                lanePeak[k] = lanePeak[k] < peak ? peak : lanePeak[k];
-                laneScaled[k] = laneScaled[k] < scaled ? scaled : laneScaled[k];
-            }
-        for (int k = 0; i < numSamples; ++i, ++k)
-        {
-            lanePeak[k] = std::max (lanePeak[k], peaks[i]);
-            laneScaled[k] = std::max (laneScaled[k], peaks[i] * up[i]);
-        }
-
-        float largestPeak = 0.0f, largestScaled = 0.0f;
-        for (int k = 0; k < vec::lanes; ++k)
-        {
-            largestPeak = std::max (largestPeak, lanePeak[k]);
-            largestScaled = std::max (largestScaled, laneScaled[k]);
-        }
+        juce::FloatVectorOperations::multiply (scaled.data(), peaks, growth.data(), numSamples);
+        const auto largestPeak = vec::largest (peaks, numSamples);
+        const auto largestScaled = vec::largest (scaled.data(), numSamples);
 
         const auto first = value * coefficient;
         value = std::max (value * powers[(size_t) numSamples], largestScaled * powers[(size_t) numSamples - 1]);
@@ -86,6 +67,6 @@ public:
 
 private:
     float coefficient = 0.0f, value = 0.0f;
-    std::array<float, maximumRun + 1> powers {}, growth {};
+    std::array<float, maximumRun + 1> powers {}, growth {}, scaled {};
 };
 } // namespace gate

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-// Loops over the samples of a chunk, written so that compilers vectorise them at the SSE2
-// baseline: reductions keep eight independent lanes (a float maximum or sum cannot be
-// reordered otherwise), and the lane arithmetic is exactly what one vector instruction does.
+// Passes over the samples of a chunk that run as vector code at the SSE2 baseline: the
+// reductions through JUCE's vector operations, the rest written as plain loops that
+// compilers vectorise.
 namespace gate::vec
 {
 constexpr int lanes = 8;
@@ -13,41 +16,13 @@ constexpr int lanes = 8;
 // The largest of the values, or `floor` when they are all below it (or there are none).
 inline float largest (const float* values, int numValues, float floor = 0.0f) noexcept
 {
-    float lane[lanes];
-    for (auto& l : lane)
-        l = floor;
-
-    int i = 0;
-    for (; i + lanes <= numValues; i += lanes)
-        for (int k = 0; k < lanes; ++k)
-            lane[k] = lane[k] < values[i + k] ? values[i + k] : lane[k];
-    for (int k = 0; i < numValues; ++i, ++k)
-        lane[k] = lane[k] < values[i] ? values[i] : lane[k];
-
-    auto result = floor;
-    for (auto l : lane)
-        result = result < l ? l : result;
-    return result;
+    return numValues > 0 ? std::max (floor, juce::FloatVectorOperations::findMaximum (values, numValues)) : floor;
 }
 
 // The smallest of the values, or `ceiling` when they are all above it (or there are none).
 inline float smallest (const float* values, int numValues, float ceiling) noexcept
 {
-    float lane[lanes];
-    for (auto& l : lane)
-        l = ceiling;
-
-    int i = 0;
-    for (; i + lanes <= numValues; i += lanes)
-        for (int k = 0; k < lanes; ++k)
-            lane[k] = values[i + k] < lane[k] ? values[i + k] : lane[k];
-    for (int k = 0; i < numValues; ++i, ++k)
-        lane[k] = values[i] < lane[k] ? values[i] : lane[k];
-
-    auto result = ceiling;
-    for (auto l : lane)
-        result = l < result ? l : result;
-    return result;
+    return numValues > 0 ? std::min (ceiling, juce::FloatVectorOperations::findMinimum (values, numValues)) : ceiling;
 }
 
 // Whether any flag is set.
