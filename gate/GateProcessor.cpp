@@ -73,12 +73,9 @@ void GateProcessor::prepareDsp (double sampleRate, int)
 
     // Dividing keeps whole-number rates exact; the longest lookahead, 10 ms, always fits.
     const auto lineSize = strake::CrossfadeDelayLine::sizeAbove ((int) std::ceil (sampleRate / 100.0) + 1);
-    for (auto* line : { &audioLine, &keyLine })
-    {
-        line->allocate (2, lineSize);
-        line->clear();
-        line->setDelayNow (values.latency);
-    }
+    lookaheadLine.allocate (4, lineSize);
+    lookaheadLine.clear();
+    lookaheadLine.setDelayNow (values.latency);
     reportLatency (values.latency);
 
     keyPath.prepare (sampleRate);
@@ -99,8 +96,7 @@ void GateProcessor::resetDsp()
 
 void GateProcessor::resetState (const BlockValues& values) noexcept
 {
-    audioLine.clear();
-    keyLine.clear();
+    lookaheadLine.clear();
     listenAmount = values.listen ? 1.0f : 0.0f;
     keyPath.reset();
     gainComputer.reset (values.gain.style, values.gain.range);
@@ -133,17 +129,14 @@ GateProcessor::BlockValues GateProcessor::readBlockValues() const noexcept
 
 void GateProcessor::updateLookahead (int latency, bool jump)
 {
-    if (latency == audioLine.getTargetDelay())
+    if (latency == lookaheadLine.getTargetDelay())
         return;
 
     const auto crossfade = (int) std::lrint (dspSampleRate * 0.01);
-    for (auto* line : { &audioLine, &keyLine })
-    {
-        if (jump)
-            line->setDelayNow (latency);
-        else
-            line->setDelay (latency, crossfade);
-    }
+    if (jump)
+        lookaheadLine.setDelayNow (latency);
+    else
+        lookaheadLine.setDelay (latency, crossfade);
     reportLatency (latency);
 }
 
@@ -254,12 +247,16 @@ bool GateProcessor::computeGains (int count) noexcept
 void GateProcessor::delayAndApplyGain (float* const* audio, int channels, int start, int count,
                                        bool constantGain) noexcept
 {
-    float* delayed[2] {};
+    // The audio channels, then the key channels: one line, one crossfade for all of them.
+    float* lines[4] {};
     for (int c = 0; c < channels; ++c)
-        delayed[c] = audio[c] + start;
-    float* delayedKey[2] = { chunk.key[0], chunk.key[1] };
-    audioLine.processBlock (delayed, delayed, channels, count);
-    keyLine.processBlock (delayedKey, delayedKey, channels, count);
+    {
+        lines[c] = audio[c] + start;
+        lines[channels + c] = chunk.key[c];
+    }
+    lookaheadLine.processBlock (lines, lines, 2 * channels, count);
+    float* const* delayed = lines;
+    float* const* delayedKey = lines + channels;
 
     // listenAmount moves one way within a chunk, so its ends tell whether it ever left 0.
     const auto listening = chunk.listen[0] > 0.0f || chunk.listen[count - 1] > 0.0f;

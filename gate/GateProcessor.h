@@ -66,7 +66,8 @@ private:
     GainComputer gainComputer;
     ScreenFeed screenFeed;
 
-    strake::CrossfadeDelayLine audioLine, keyLine;
+    // Delays the audio and the filtered key (for listen) alike: audio channels first, then key.
+    strake::CrossfadeDelayLine lookaheadLine;
     float listenAmount = 0.0f, listenTarget = 0.0f, listenStep = 0.0f;
     juce::SmoothedValue<float> mixSmoother { 1.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> outputSmoother { 1.0f };

@@ -44,13 +44,12 @@ void KeyPath::reset() noexcept
 
 void KeyPath::filter (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    for (auto* keyFilter : { &lowCut, &highCut })
-    {
-        if (! keyFilter->isInPath())
-            continue;
-
-        keyFilter->process (channels, numChannels, numSamples);
-    }
+    if (lowCut.isInPath() && highCut.isInPath())
+        KeyFilter::processSeries (lowCut, highCut, channels, numChannels, numSamples);
+    else if (lowCut.isInPath())
+        lowCut.process (channels, numChannels, numSamples);
+    else if (highCut.isInPath())
+        highCut.process (channels, numChannels, numSamples);
 }
 
 void KeyPath::setCutoffs (float lowCutHz, float highCutHz) noexcept
