@@ -62,16 +62,17 @@ inline int lastAtOrAbove (const float* values, int begin, int end, float level) 
 }
 
 // 10^(decibels / 20), within 2e-5 dB of dbToGain from -120 to +24 dB (the test holds it to
-// that): 2^y split into a power of two, built in the exponent bits, and a polynomial for
-// the fraction in [-0.5, 0.5] that is exactly 1 at 0, so whole powers of two, 0 dB among
-// them, come out exact. No library call, so a loop over it vectorises.
+// that) and valid from -380 to +380 dB: 2^y split into a power of two, built in the
+// exponent bits, and a polynomial for the fraction in [-0.5, 0.5] that is exactly 1 at 0,
+// so whole powers of two, 0 dB among them, come out exact. No library call and no branch,
+// so a loop over it vectorises.
 inline float approximateDbToGain (float decibels) noexcept
 {
     constexpr float log2Of10Over20 = 0.166096404744368f;
-    auto y = decibels * log2Of10Over20;
-    y = y < -126.0f ? -126.0f : (y > 126.0f ? 126.0f : y);
+    const auto y = decibels * log2Of10Over20;
 
-    const auto whole = (std::int32_t) (y + (y < 0.0f ? -0.5f : 0.5f));
+    // Rounds to the nearest whole number: the offset keeps the truncated value positive.
+    const auto whole = (std::int32_t) (y + 64.5f) - 64;
     const auto f = y - (float) whole;
     const auto fraction = 1.0f
                           + f * (0.6931471805599453f
