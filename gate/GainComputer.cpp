@@ -1,9 +1,11 @@
 #include "gate/GainComputer.h"
 
+#include "gate/VectorMath.h"
 #include "gate/Levels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gate
 {
@@ -33,8 +35,15 @@ void GainComputer::setSettings (const Settings& settings) noexcept
         style = settings.style;
     }
 
+    const auto newCloseLine = settings.threshold - settings.hysteresis;
+    if (settings.threshold != threshold || newCloseLine != closeLine || openLevel == 0.0f)
+    {
+        openLevel = levelReaching (settings.threshold);
+        // The hold refills while the level stays at or above the close line, or the threshold.
+        holdLevel = levelReaching (std::min (settings.threshold, newCloseLine));
+    }
     threshold = settings.threshold;
-    closeLine = settings.threshold - settings.hysteresis;
+    closeLine = newCloseLine;
     range = settings.range;
     ratio = settings.ratio;
     // The peak window already holds every peak for its own length.
@@ -42,6 +51,112 @@ void GainComputer::setSettings (const Settings& settings) noexcept
     attackCoefficient = onePoleCoefficient (settings.attackMs * 0.001f, sampleRate);
     releaseCoefficient = onePoleCoefficient (settings.releaseMs * 0.001f, sampleRate);
     autoRelease = settings.autoRelease;
+}
+
+bool GainComputer::processBlock (const float* keyPeaks, const float* envelope, int numSamples, const PeakWindow& window,
+                                float* gains, std::uint8_t* openFlags) noexcept
+{
+    // Sample indices relative to the chunk; peaks before it are negative, and a level the
+    // window never reached is older than any window.
+    constexpr int never = std::numeric_limits<int>::min() / 2;
+    const auto newestBefore = [&window] (float level) {
+        const auto age = window.ageOfNewestAtOrAbove (level);
+        return age < 0 ? never : -1 - age;
+    };
+    const auto lastOpening = newestBefore (openLevel);
+    auto lastHolding = newestBefore (holdLevel);
+
+    // While open, the gate closes W + H samples after the last peak at the hold level (the
+    // window, then the hold counting down), or when a countdown already running ends.
+    const auto countdownAfter = [this] (int peak) { return peak + windowLength + holdSamples; };
+    auto closesAt = 0 - lastHolding < windowLength ? countdownAfter (lastHolding) : holdCounter;
+    auto steady = true;
+
+    int j = 0;
+    while (j < numSamples)
+    {
+        if (! open)
+        {
+            // Closed until the window first holds a peak at the threshold.
+            const auto opensAt = j - lastOpening < windowLength ? j
+                                                                : vec::firstAtOrAbove (keyPeaks, j, numSamples, openLevel);
+            std::fill (openFlags + j, openFlags + opensAt, std::uint8_t { 0 });
+            glideRun (j, opensAt, envelope, gains, steady);
+            if (opensAt == numSamples)
+                break;
+
+            open = true;
+            if (keyPeaks[opensAt] >= openLevel)
+                lastHolding = opensAt;
+            closesAt = countdownAfter (lastHolding);
+            j = opensAt;
+        }
+
+        // A newer peak at the hold level before the countdown ends refills the hold.
+        const auto searchEnd = std::min (closesAt, numSamples);
+        const auto refill = vec::lastAtOrAbove (keyPeaks, j, searchEnd, holdLevel);
+        if (refill >= j)
+        {
+            openRun (j, refill + 1, envelope, gains, openFlags, steady);
+            lastHolding = refill;
+            closesAt = countdownAfter (refill);
+            j = refill + 1;
+            continue;
+        }
+
+        openRun (j, searchEnd, envelope, gains, openFlags, steady);
+        if (closesAt >= numSamples)
+            break;
+
+        close();
+        holdCounter = 0;
+        openFlags[closesAt] = 0;
+        glideRun (closesAt, closesAt + 1, envelope, gains, steady);
+        j = closesAt + 1;
+    }
+
+    if (open)
+        holdCounter = numSamples - 1 - lastHolding < windowLength ? holdSamples : closesAt - numSamples;
+
+    return steady;
+}
+
+void GainComputer::openRun (int begin, int end, const float* envelope, float* gains, std::uint8_t* openFlags,
+                            bool& steady) noexcept
+{
+    std::fill (openFlags + begin, openFlags + end, std::uint8_t { 1 });
+    openDuration = std::min (openDuration + (end - begin), maximumOpenDuration);
+    glideRun (begin, end, envelope, gains, steady);
+}
+
+void GainComputer::glideRun (int begin, int end, const float* envelope, float* gains, bool& steady) noexcept
+{
+    if (style == Style::smooth && ! open)
+    {
+        for (int j = begin; j < end; ++j)
+        {
+            const auto before = gainDb;
+            gains[j] = glide (smoothTarget (threshold, levelToDb (envelope[j]), ratio, range));
+            steady = steady && gainDb == before;
+        }
+        return;
+    }
+
+    // The target holds over the run. Once a step leaves the gain where it was, every later
+    // step does too: the rest of the run is that value.
+    const auto target = targetFor (0.0f);
+    for (int j = begin; j < end; ++j)
+    {
+        const auto before = gainDb;
+        const auto settling = styleSettle > 0;
+        gains[j] = glide (target);
+        if (! settling && gainDb == before)
+        {
+            std::fill (gains + j + 1, gains + end, gainDb);
+            return;
+        }
+        steady = false;
+    }
 }
 
 void GainComputer::close() noexcept

@@ -2,8 +2,10 @@
 
 #include "gate/GateParameters.h"
 #include "gate/Levels.h"
+#include "gate/PeakWindow.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace gate
 {
@@ -34,8 +36,25 @@ public:
     float process (float windowDb, float envelope) noexcept
     {
         updateDetector (windowDb);
+        return glide (targetFor (envelope));
+    }
 
-        const auto target = targetFor (envelope);
+    // The same over a chunk of key peaks, with the decisions taken from crossing to crossing
+    // in linear amplitude: `window` holds the peaks before the chunk, and `envelope` the key
+    // envelope of each sample (read by the Smooth style only). Writes each sample's gain in
+    // dB and open flag, and returns true when the gain held one value over the whole chunk.
+    bool processBlock (const float* keyPeaks, const float* envelope, int numSamples, const PeakWindow& window,
+                       float* gains, std::uint8_t* openFlags) noexcept;
+
+    float getGainDb() const noexcept { return gainDb; }
+    bool isOpen() const noexcept { return open; }
+
+    // The Smooth expander while closed: ratio below a soft knee 6 dB wide, limited by the range.
+    static float smoothTarget (float thresholdDb, float envelopeDb, float expansionRatio, float rangeDb) noexcept;
+
+private:
+    float glide (float target) noexcept
+    {
         // Releasing means heading for attenuation on a gate and for recovery on a ducker.
         const auto releasing = style == Style::ducker ? gainDb <= target : target <= gainDb;
         auto coefficient = releasing ? (autoRelease ? autoReleaseCoefficient : releaseCoefficient) : attackCoefficient;
@@ -50,13 +69,10 @@ public:
         return gainDb;
     }
 
-    float getGainDb() const noexcept { return gainDb; }
-    bool isOpen() const noexcept { return open; }
+    // Glides over samples [begin, end) of a chunk in the present detector state.
+    void glideRun (int begin, int end, const float* envelope, float* gains, bool& steady) noexcept;
+    void openRun (int begin, int end, const float* envelope, float* gains, std::uint8_t* openFlags, bool& steady) noexcept;
 
-    // The Smooth expander while closed: ratio below a soft knee 6 dB wide, limited by the range.
-    static float smoothTarget (float thresholdDb, float envelopeDb, float expansionRatio, float rangeDb) noexcept;
-
-private:
     void updateDetector (float windowDb) noexcept
     {
         if (windowDb >= threshold)
@@ -104,6 +120,8 @@ private:
 
     // Per block.
     float threshold = -40.0f, closeLine = -44.0f, range = 40.0f, ratio = 3.0f;
+    // The window peak that opens the gate and the one that keeps refilling its hold.
+    float openLevel = 0.0f, holdLevel = 0.0f;
     int holdSamples = 0;
     float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
     bool autoRelease = false;

@@ -2,6 +2,7 @@
 
 #include "gate/FactoryPresets.h"
 #include "gate/GateEditor.h"
+#include "gate/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,23 +58,25 @@ juce::AudioProcessorEditor* GateProcessor::createEditor()
 
 int GateProcessor::requiredLatency() const
 {
-    return (int) std::lrint ((float) dspSampleRate * (params.lookahead->get() * 0.001f));
+    return latencyFor (params.lookahead->get());
+}
+
+int GateProcessor::latencyFor (float lookaheadMs) const noexcept
+{
+    return (int) std::lrint ((float) dspSampleRate * (lookaheadMs * 0.001f));
 }
 
 void GateProcessor::prepareDsp (double sampleRate, int)
 {
     dspSampleRate = sampleRate;
+    const auto values = readBlockValues();
 
     // Dividing keeps whole-number rates exact; the longest lookahead, 10 ms, always fits.
     const auto lineSize = strake::CrossfadeDelayLine::sizeAbove ((int) std::ceil (sampleRate / 100.0) + 1);
-    const auto latency = requiredLatency();
-    for (auto* line : { &audioLine, &keyLine })
-    {
-        line->allocate (2, lineSize);
-        line->clear();
-        line->setDelayNow (latency);
-    }
-    reportLatency (latency);
+    lookaheadLine.allocate (4, lineSize);
+    lookaheadLine.clear();
+    lookaheadLine.setDelayNow (values.latency);
+    reportLatency (values.latency);
 
     keyPath.prepare (sampleRate);
     gainComputer.prepare (sampleRate, keyPath.getWindowLength());
@@ -82,61 +85,70 @@ void GateProcessor::prepareDsp (double sampleRate, int)
     const auto rampSteps = (int) std::floor (sampleRate * 0.05);
     mixSmoother.reset (rampSteps);
     outputSmoother.reset (rampSteps);
-    setTarget (mixSmoother, params.mix->get() / 100.0f, true);
-    setTarget (outputSmoother, dbToGain (params.output->get()), true);
+    setTarget (mixSmoother, values.mix / 100.0f, true);
+    setTarget (outputSmoother, dbToGain (values.outputDb), true);
 }
 
 void GateProcessor::resetDsp()
 {
-    audioLine.clear();
-    keyLine.clear();
-    listenAmount = params.listen->get() ? 1.0f : 0.0f;
+    resetState (readBlockValues());
+}
+
+void GateProcessor::resetState (const BlockValues& values) noexcept
+{
+    lookaheadLine.clear();
+    listenAmount = values.listen ? 1.0f : 0.0f;
     keyPath.reset();
-    gainComputer.reset (currentStyle(), params.range->get());
+    gainComputer.reset (values.gain.style, values.gain.range);
 }
 
-GainComputer::Settings GateProcessor::readGainSettings() const noexcept
+GateProcessor::BlockValues GateProcessor::readBlockValues() const noexcept
 {
-    GainComputer::Settings settings;
-    settings.threshold = params.threshold->get();
-    settings.hysteresis = params.hysteresis->get();
-    settings.range = params.range->get();
-    settings.ratio = params.ratio->get();
-    settings.attackMs = params.attack->get();
-    settings.holdMs = params.hold->get();
-    settings.releaseMs = params.release->get();
+    BlockValues values;
+    auto& gain = values.gain;
+    gain.threshold = params.threshold->get();
+    gain.hysteresis = params.hysteresis->get();
+    gain.range = params.range->get();
+    gain.ratio = params.ratio->get();
+    gain.attackMs = params.attack->get();
+    gain.holdMs = params.hold->get();
+    gain.releaseMs = params.release->get();
     // The knob at the bottom selects auto release, whatever the mirror flag says.
-    settings.autoRelease = params.release->convertTo0to1 (params.release->get()) <= 0.0001f;
-    settings.style = currentStyle();
-    return settings;
+    gain.autoRelease = params.release->convertTo0to1 (gain.releaseMs) <= 0.0001f;
+    gain.style = (Style) params.style->getIndex();
+
+    values.lowCutHz = params.scLowCut->get();
+    values.highCutHz = params.scHighCut->get();
+    values.mix = params.mix->get();
+    values.outputDb = params.output->get();
+    values.latency = latencyFor (params.lookahead->get());
+    values.externalSc = params.externalSc->get();
+    values.listen = params.listen->get();
+    return values;
 }
 
-void GateProcessor::updateLookahead (bool jump)
+void GateProcessor::updateLookahead (int latency, bool jump)
 {
-    const auto latency = requiredLatency();
-    if (latency == audioLine.getTargetDelay())
+    if (latency == lookaheadLine.getTargetDelay())
         return;
 
     const auto crossfade = (int) std::lrint (dspSampleRate * 0.01);
-    for (auto* line : { &audioLine, &keyLine })
-    {
-        if (jump)
-            line->setDelayNow (latency);
-        else
-            line->setDelay (latency, crossfade);
-    }
+    if (jump)
+        lookaheadLine.setDelayNow (latency);
+    else
+        lookaheadLine.setDelay (latency, crossfade);
     reportLatency (latency);
 }
 
-void GateProcessor::updateListenAndSmoothers (bool jump) noexcept
+void GateProcessor::updateListenAndSmoothers (const BlockValues& values, bool jump) noexcept
 {
-    listenTarget = params.listen->get() ? 1.0f : 0.0f;
+    listenTarget = values.listen ? 1.0f : 0.0f;
     listenStep = 1.0f / ((float) dspSampleRate * 0.015f);
     if (jump)
         listenAmount = listenTarget;
 
-    setTarget (mixSmoother, params.mix->get() / 100.0f, jump);
-    setTarget (outputSmoother, dbToGain (params.output->get()), jump);
+    setTarget (mixSmoother, values.mix / 100.0f, jump);
+    setTarget (outputSmoother, dbToGain (values.outputDb), jump);
 }
 
 float GateProcessor::stepListen() noexcept
@@ -150,23 +162,25 @@ float GateProcessor::stepListen() noexcept
 
 void GateProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain)
 {
-    const auto source = KeyPath::chooseSource (main, sidechain, params.externalSc->get(), currentStyle());
+    const auto values = readBlockValues();
+    const auto source = KeyPath::chooseSource (main, sidechain, values.externalSc, values.gain.style);
     const auto starting = isFreshStart();
     if (starting)
-        resetDsp();
+        resetState (values);
 
-    updateLookahead (starting);
-    keyPath.setCutoffs (params.scLowCut->get(), params.scHighCut->get());
-    gainComputer.setSettings (readGainSettings());
-    updateListenAndSmoothers (starting);
+    updateLookahead (values.latency, starting);
+    keyPath.setCutoffs (values.lowCutHz, values.highCutHz);
+    gainComputer.setSettings (values.gain);
+    updateListenAndSmoothers (values, starting);
 
     auto* const* audio = main.getArrayOfWritePointers();
     for (int start = 0; start < main.getNumSamples(); start += chunkSize)
     {
         const auto count = juce::jmin (chunkSize, main.getNumSamples() - start);
         readKey (source, audio, start, count);
-        runDetector (count);
-        delayAndApplyGain (audio, source.numChannels, start, count);
+        runDetector (values.gain.style, count);
+        const auto constantGain = computeGains (count);
+        delayAndApplyGain (audio, source.numChannels, start, count, constantGain);
         feedScreen (audio, source.numChannels, start, count);
     }
 }
@@ -187,33 +201,62 @@ void GateProcessor::readKey (const KeyPath::Source& source, const float* const* 
     peaksOf (audio, source.numChannels, start, count, chunk.inputPeak);
 }
 
-void GateProcessor::runDetector (int count) noexcept
+void GateProcessor::runDetector (Style style, int count) noexcept
 {
-    for (int j = 0; j < count; ++j)
-    {
-        keyPath.push (chunk.keyPeak[j]);
-        chunk.listen[j] = stepListen();
-        const auto gainDb = gainComputer.process (keyPath.getWindowLevelDb(), keyPath.getEnvelope());
-        const auto mix = mixSmoother.getNextValue();
-        const auto outputGain = outputSmoother.getNextValue();
-
-        // Mix blends unity gain, the dry signal, into the gate's gain.
-        const auto gain = gateGain (gainDb) * mix + (1.0f - mix);
-        chunk.shownGainDb[j] = mix < 1.0f ? displayedGainDb (gain) : gainDb;
-        chunk.wetGain[j] = gain * outputGain;
-        chunk.outputGain[j] = outputGain;
-        chunk.open[j] = gainComputer.isOpen();
-    }
+    // The gain computer reads the window as it stood before the chunk, then the chunk enters.
+    keyPath.advanceEnvelope (chunk.keyPeak, count, style == Style::smooth ? chunk.envelope : nullptr);
+    chunk.steadyGain = gainComputer.processBlock (chunk.keyPeak, chunk.envelope, count, keyPath.getWindow(),
+                                                  chunk.gainDb, chunk.open);
+    keyPath.advanceWindow (chunk.keyPeak, count);
 }
 
-void GateProcessor::delayAndApplyGain (float* const* audio, int channels, int start, int count) noexcept
+bool GateProcessor::computeGains (int count) noexcept
 {
-    float* delayed[2] {};
+    // Ramps per sample; anything at rest is one value over the chunk.
+    const auto fillOrStep = [count] (float* values, bool still, float value, auto&& next) {
+        if (still)
+            std::fill (values, values + count, value);
+        else
+            for (int j = 0; j < count; ++j)
+                values[j] = next();
+    };
+    const auto listenStill = listenAmount == listenTarget;
+    const auto mixStill = ! mixSmoother.isSmoothing();
+    const auto outputStill = ! outputSmoother.isSmoothing();
+    fillOrStep (chunk.listen, listenStill, listenAmount, [this] { return stepListen(); });
+    fillOrStep (chunk.mix, mixStill, mixSmoother.getCurrentValue(), [this] { return mixSmoother.getNextValue(); });
+    fillOrStep (chunk.outputGain, outputStill, outputSmoother.getCurrentValue(),
+                [this] { return outputSmoother.getNextValue(); });
+
+    if (chunk.steadyGain)
+        std::fill (chunk.gateGain, chunk.gateGain + count, gateGain (chunk.gainDb[0]));
+    else
+        for (int j = 0; j < count; ++j)
+            chunk.gateGain[j] = vec::approximateDbToGain (chunk.gainDb[j]);
+
+    // Mix blends unity gain, the dry signal, into the gate's gain.
+    for (int j = 0; j < count; ++j)
+    {
+        chunk.gateGain[j] = chunk.gateGain[j] * chunk.mix[j] + (1.0f - chunk.mix[j]);
+        chunk.wetGain[j] = chunk.gateGain[j] * chunk.outputGain[j];
+    }
+
+    return chunk.steadyGain && mixStill && outputStill && listenStill;
+}
+
+void GateProcessor::delayAndApplyGain (float* const* audio, int channels, int start, int count,
+                                       bool constantGain) noexcept
+{
+    // The audio channels, then the key channels: one line, one crossfade for all of them.
+    float* lines[4] {};
     for (int c = 0; c < channels; ++c)
-        delayed[c] = audio[c] + start;
-    float* delayedKey[2] = { chunk.key[0], chunk.key[1] };
-    audioLine.processBlock (delayed, delayed, channels, count);
-    keyLine.processBlock (delayedKey, delayedKey, channels, count);
+    {
+        lines[c] = audio[c] + start;
+        lines[channels + c] = chunk.key[c];
+    }
+    lookaheadLine.processBlock (lines, lines, 2 * channels, count);
+    float* const* delayed = lines;
+    float* const* delayedKey = lines + channels;
 
     // listenAmount moves one way within a chunk, so its ends tell whether it ever left 0.
     const auto listening = chunk.listen[0] > 0.0f || chunk.listen[count - 1] > 0.0f;
@@ -221,6 +264,14 @@ void GateProcessor::delayAndApplyGain (float* const* audio, int channels, int st
     for (int c = 0; c < channels; ++c)
     {
         auto* y = delayed[c];
+        if (! listening && constantGain)
+        {
+            const auto gain = chunk.wetGain[0];
+            for (int j = 0; j < count; ++j)
+                y[j] *= gain;
+            continue;
+        }
+
         if (! listening)
         {
             for (int j = 0; j < count; ++j)
@@ -241,8 +292,22 @@ void GateProcessor::delayAndApplyGain (float* const* audio, int channels, int st
 void GateProcessor::feedScreen (const float* const* audio, int channels, int start, int count) noexcept
 {
     peaksOf (audio, channels, start, count, chunk.outputPeak);
-    for (int j = 0; j < count; ++j)
-        screenFeed.push (chunk.inputPeak[j], chunk.outputPeak[j], chunk.shownGainDb[j], chunk.open[j]);
+
+    // The screen shows 20·log10 of the mixed gain while mixing, else the gate's own dB.
+    // Mixing throughout, only the deepest gain of a column needs converting.
+    const auto mixingThroughout = vec::largest (chunk.mix, count, 0.0f) < 1.0f;
+    const auto mixingSomewhere = vec::smallest (chunk.mix, count, 1.0f) < 1.0f;
+    ScreenFeed::DisplayedGains shown { chunk.gainDb, false };
+    if (mixingThroughout)
+        shown = { chunk.gateGain, true };
+    else if (mixingSomewhere)
+    {
+        for (int j = 0; j < count; ++j)
+            chunk.shownGainDb[j] = chunk.mix[j] < 1.0f ? levelToDb (chunk.gateGain[j]) : chunk.gainDb[j];
+        shown = { chunk.shownGainDb, false };
+    }
+
+    screenFeed.pushBlock (chunk.inputPeak, chunk.outputPeak, shown, chunk.open, count);
 }
 } // namespace gate
 

@@ -32,18 +32,31 @@ public:
     ScreenFeed& getScreenFeed() noexcept { return screenFeed; }
 
 private:
-    Style currentStyle() const noexcept { return (Style) params.style->getIndex(); }
-    GainComputer::Settings readGainSettings() const noexcept;
-    void updateLookahead (bool jump);
-    void updateListenAndSmoothers (bool jump) noexcept;
+    // Every parameter the DSP uses, read once at the top of a block and handed down, so one
+    // block never runs with two values of the same parameter.
+    struct BlockValues
+    {
+        GainComputer::Settings gain;
+        float lowCutHz = 20.0f, highCutHz = 20000.0f, mix = 100.0f, outputDb = 0.0f;
+        int latency = 0;
+        bool externalSc = false, listen = false;
+    };
+
+    BlockValues readBlockValues() const noexcept;
+    int latencyFor (float lookaheadMs) const noexcept;
+    void resetState (const BlockValues& values) noexcept;
+    void updateLookahead (int latency, bool jump);
+    void updateListenAndSmoothers (const BlockValues& values, bool jump) noexcept;
     float stepListen() noexcept;
 
     // processDsp works through the block in chunks, each in passes: the key over the chunk,
-    // the detector sample by sample, both lookahead lines and the gains over the chunk, then
-    // the screen. Only the detector is sequential by nature; the rest runs as plain loops.
+    // the detector from crossing to crossing, the gains, both lookahead lines, then the
+    // screen. Only the key filters and gain ramps are sequential by nature; the rest runs as
+    // plain loops, and whatever is at rest is one value for the whole chunk.
     void readKey (const KeyPath::Source& source, const float* const* audio, int start, int count) noexcept;
-    void runDetector (int count) noexcept;
-    void delayAndApplyGain (float* const* audio, int channels, int start, int count) noexcept;
+    void runDetector (Style style, int count) noexcept;
+    bool computeGains (int count) noexcept;
+    void delayAndApplyGain (float* const* audio, int channels, int start, int count, bool constantGain) noexcept;
     void feedScreen (const float* const* audio, int channels, int start, int count) noexcept;
 
     GateParameters params;
@@ -53,26 +66,31 @@ private:
     GainComputer gainComputer;
     ScreenFeed screenFeed;
 
-    strake::CrossfadeDelayLine audioLine, keyLine;
+    // Delays the audio and the filtered key (for listen) alike: audio channels first, then key.
+    strake::CrossfadeDelayLine lookaheadLine;
     float listenAmount = 0.0f, listenTarget = 0.0f, listenStep = 0.0f;
     juce::SmoothedValue<float> mixSmoother { 1.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> outputSmoother { 1.0f };
     CachedConversion<dbToGain> gateGain;
-    CachedConversion<levelToDb> displayedGainDb;
 
-    // What the detector pass hands to the others, per sample of the chunk.
-    static constexpr int chunkSize = 256;
+    // What each pass hands to the next, per sample of the chunk.
+    static constexpr int chunkSize = DecayingPeak::maximumRun;
     struct Chunk
     {
         float key[2][chunkSize];
         float keyPeak[chunkSize];
+        float envelope[chunkSize];
+        float gainDb[chunkSize];
+        float gateGain[chunkSize]; // linear, mix included
+        float mix[chunkSize];
         float wetGain[chunkSize];
         float outputGain[chunkSize];
         float listen[chunkSize];
         float inputPeak[chunkSize];
         float outputPeak[chunkSize];
         float shownGainDb[chunkSize];
-        bool open[chunkSize];
+        std::uint8_t open[chunkSize];
+        bool steadyGain;
     } chunk {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GateProcessor)

@@ -36,7 +36,29 @@ public:
             return processRun<2> (channels, numSamples);
     }
 
+    // Both filters in one pass, the first feeding the second sample by sample: the two
+    // recursions overlap instead of running one after the other. The same arithmetic as two
+    // process calls.
+    static void processSeries (KeyFilter& first, KeyFilter& second, float* const* channels, int numChannels,
+                               int numSamples) noexcept
+    {
+        if (numChannels == 1)
+            return seriesRun<1> (first, second, channels, numSamples);
+        if (numChannels == 2)
+            return seriesRun<2> (first, second, channels, numSamples);
+    }
+
 private:
+    float tick (float x, float& s1, float& s2) const noexcept
+    {
+        const auto d = x - s2;
+        const auto band = a1 * s1 + a2 * d;
+        const auto low = s2 + a2 * s1 + a3 * d;
+        s1 = 2.0f * band - s1;
+        s2 = 2.0f * low - s2;
+        return m0 * x + m1 * band + m2 * low;
+    }
+
     template <int numChannels>
     void processRun (float* const* channels, int numSamples) noexcept
     {
@@ -45,21 +67,27 @@ private:
             s1[c] = ic1[c], s2[c] = ic2[c];
 
         for (int i = 0; i < numSamples; ++i)
-        {
             for (int c = 0; c < numChannels; ++c)
-            {
-                const auto x = channels[c][i];
-                const auto d = x - s2[c];
-                const auto band = a1 * s1[c] + a2 * d;
-                const auto low = s2[c] + a2 * s1[c] + a3 * d;
-                s1[c] = 2.0f * band - s1[c];
-                s2[c] = 2.0f * low - s2[c];
-                channels[c][i] = m0 * x + m1 * band + m2 * low;
-            }
-        }
+                channels[c][i] = tick (channels[c][i], s1[c], s2[c]);
 
         for (int c = 0; c < numChannels; ++c)
             ic1[c] = s1[c], ic2[c] = s2[c];
+    }
+
+    template <int numChannels>
+    static void seriesRun (KeyFilter& first, KeyFilter& second, float* const* channels, int numSamples) noexcept
+    {
+        float f1[numChannels], f2[numChannels], g1[numChannels], g2[numChannels];
+        for (int c = 0; c < numChannels; ++c)
+            f1[c] = first.ic1[c], f2[c] = first.ic2[c], g1[c] = second.ic1[c], g2[c] = second.ic2[c];
+
+        const auto a = first, b = second; // coefficients in locals, clear of the stores below
+        for (int i = 0; i < numSamples; ++i)
+            for (int c = 0; c < numChannels; ++c)
+                channels[c][i] = b.tick (a.tick (channels[c][i], f1[c], f2[c]), g1[c], g2[c]);
+
+        for (int c = 0; c < numChannels; ++c)
+            first.ic1[c] = f1[c], first.ic2[c] = f2[c], second.ic1[c] = g1[c], second.ic2[c] = g2[c];
     }
 
     bool isOutOfPathAt (float cutoffHz) const noexcept;

@@ -29,7 +29,7 @@ void KeyPath::prepare (double sampleRate)
 {
     lowCut.prepare (sampleRate);
     highCut.prepare (sampleRate);
-    envelopeCoefficient = onePoleCoefficient (0.008f, (float) sampleRate);
+    envelope.prepare (onePoleCoefficient (0.008f, (float) sampleRate));
     window.prepare (sampleRate);
     reset();
 }
@@ -38,20 +38,18 @@ void KeyPath::reset() noexcept
 {
     lowCut.reset();
     highCut.reset();
-    envelope = 0.0f;
-    windowPeak = 0.0f;
+    envelope.reset();
     window.reset();
 }
 
 void KeyPath::filter (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    for (auto* keyFilter : { &lowCut, &highCut })
-    {
-        if (! keyFilter->isInPath())
-            continue;
-
-        keyFilter->process (channels, numChannels, numSamples);
-    }
+    if (lowCut.isInPath() && highCut.isInPath())
+        KeyFilter::processSeries (lowCut, highCut, channels, numChannels, numSamples);
+    else if (lowCut.isInPath())
+        lowCut.process (channels, numChannels, numSamples);
+    else if (highCut.isInPath())
+        highCut.process (channels, numChannels, numSamples);
 }
 
 void KeyPath::setCutoffs (float lowCutHz, float highCutHz) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gate/CachedConversion.h"
+#include "gate/DecayingPeak.h"
 #include "gate/GateParameters.h"
 #include "gate/KeyFilter.h"
 #include "gate/Levels.h"
@@ -42,20 +43,37 @@ public:
     // Per sample: the key peak, the largest filtered key magnitude over the channels.
     void push (float keyPeak) noexcept
     {
-        envelope = std::max (envelope * envelopeCoefficient, keyPeak);
-        windowPeak = window.push (keyPeak);
+        envelope.push (keyPeak);
+        window.push (keyPeak);
     }
 
-    float getWindowLevelDb() noexcept { return windowDb (windowPeak); }
-    float getEnvelope() const noexcept { return envelope; }
-    float getEnvelopeDb() const noexcept { return levelToDb (envelope); }
+    // The same over a run of key peaks (at most DecayingPeak::maximumRun), in two steps so
+    // the gain computer can read the window as it stood before the run. The envelope of
+    // each sample is written only when `trace` is given; the Smooth curve needs it.
+    void advanceEnvelope (const float* keyPeaks, int numSamples, float* trace) noexcept
+    {
+        if (trace != nullptr)
+            envelope.trace (keyPeaks, trace, numSamples);
+        else
+            envelope.advance (keyPeaks, numSamples);
+    }
+
+    void advanceWindow (const float* keyPeaks, int numSamples) noexcept
+    {
+        window.pushBlock (keyPeaks, numSamples);
+    }
+
+    const PeakWindow& getWindow() const noexcept { return window; }
+
+    float getWindowLevelDb() noexcept { return windowDb (window.largest()); }
+    float getEnvelope() const noexcept { return envelope.get(); }
+    float getEnvelopeDb() const noexcept { return levelToDb (envelope.get()); }
     int getWindowLength() const noexcept { return window.getLength(); }
 
 private:
     KeyFilter lowCut { KeyFilter::Type::lowCut }, highCut { KeyFilter::Type::highCut };
-    float envelope = 0.0f, envelopeCoefficient = 0.0f;
+    DecayingPeak envelope;
     PeakWindow window;
-    float windowPeak = 0.0f;
     CachedConversion<levelToDb> windowDb;
 };
 } // namespace gate

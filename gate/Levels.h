@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace gate
 {
@@ -9,6 +11,30 @@ namespace gate
 inline float levelToDb (float linear) noexcept
 {
     return linear > 0.0f ? std::max (-120.0f, 20.0f * std::log10 (linear)) : -120.0f;
+}
+
+// The smallest linear level whose levelToDb reaches `decibels`. Comparing levels against it
+// decides exactly as comparing their dB values against `decibels`, without a log10 per
+// sample: levelToDb never falls as its input rises, so a bisection over the ordered bit
+// patterns of the positive floats finds the boundary.
+inline float levelReaching (float decibels) noexcept
+{
+    const auto fromBits = [] (std::uint32_t bits) {
+        float value;
+        std::memcpy (&value, &bits, sizeof (value));
+        return value;
+    };
+
+    if (levelToDb (0.0f) >= decibels)
+        return 0.0f;
+
+    std::uint32_t below = 0, reaching = 0x7f800000; // 0 falls short; infinity reaches any finite level
+    while (reaching - below > 1)
+    {
+        const auto middle = below + (reaching - below) / 2;
+        (levelToDb (fromBits (middle)) >= decibels ? reaching : below) = middle;
+    }
+    return fromBits (reaching);
 }
 
 inline float dbToGain (float decibels) noexcept

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gate
 {
@@ -15,6 +16,62 @@ void PeakWindow::prepare (double sampleRate)
     mask = capacity - 1;
     values.assign ((size_t) capacity, 0.0f);
     times.assign ((size_t) capacity, 0);
+    entering.assign ((size_t) length, 0);
     reset();
+}
+
+void PeakWindow::pushBlock (const float* newValues, int numValues) noexcept
+{
+    if (numValues <= 0)
+        return;
+
+    auto* const v = values.data();
+    auto* const t = times.data();
+    const auto newest = counter + (std::uint32_t) (numValues - 1);
+
+    // Entries that will have left the window by the end of the run go first, so what stays
+    // and what enters together never hold more than W entries.
+    while (count > 0 && newest - t[head] >= (std::uint32_t) length)
+    {
+        head = (head + 1) & mask;
+        --count;
+    }
+
+    // Right to left, a value enters when it beats everything after it; values older than
+    // the window at the end of the run never matter.
+    const auto oldestKept = std::max (0, numValues - length);
+    auto* const order = entering.data();
+    int numEntering = 0;
+    auto best = -std::numeric_limits<float>::infinity();
+    for (int i = numValues - 1; i >= oldestKept; --i)
+    {
+        if (newValues[i] > best)
+        {
+            best = newValues[i];
+            order[numEntering++] = i;
+        }
+    }
+
+    while (count > 0 && v[(head + count - 1) & mask] <= best)
+        --count;
+
+    for (int e = numEntering - 1; e >= 0; --e)
+    {
+        const auto tail = (head + count) & mask;
+        v[tail] = newValues[order[e]];
+        t[tail] = counter + (std::uint32_t) order[e];
+        ++count;
+    }
+
+    counter = newest + 1;
+}
+
+int PeakWindow::ageOfNewestAtOrAbove (float level) const noexcept
+{
+    // Values fall from the oldest entry to the newest, so those at or above the level come first.
+    int found = -1;
+    for (int e = 0; e < count && values[(size_t) ((head + e) & mask)] >= level; ++e)
+        found = e;
+    return found < 0 ? -1 : (int) (counter - 1 - times[(size_t) ((head + found) & mask)]);
 }
 } // namespace gate

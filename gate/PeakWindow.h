@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,16 @@ public:
         return v[first];
     }
 
+    // Adds a run of values; the queue ends exactly as after pushing them one by one.
+    void pushBlock (const float* newValues, int numValues) noexcept;
+
+    // How many samples ago the newest value at or above `level` arrived, the latest counting
+    // as 0, among the last W; -1 when none is.
+    int ageOfNewestAtOrAbove (float level) const noexcept;
+
+    // The largest value of the window, 0 when it is empty.
+    float largest() const noexcept { return count > 0 ? values[(std::size_t) head] : 0.0f; }
+
     int getLength() const noexcept { return length; }
 
 private:
@@ -50,6 +61,7 @@ private:
     int length = 1, mask = 1;
     std::vector<float> values = std::vector<float> (2);
     std::vector<std::uint32_t> times = std::vector<std::uint32_t> (2);
+    std::vector<int> entering = std::vector<int> (1); // pushBlock's scratch: one index per sample of the window
     int head = 0, count = 0;
     std::uint32_t counter = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gate/DecayingPeak.h"
 #include "gate/ScreenQueue.h"
 
 #include <algorithm>
@@ -27,10 +28,8 @@ public:
     void push (float inputPeak, float outputPeak, float displayedGainDb, bool open) noexcept
     {
         // The envelopes run across columns, so a loud peak fades over several of them.
-        inputEnvelope = std::max (inputEnvelope * decayCoefficient, inputPeak);
-        outputEnvelope = std::max (outputEnvelope * decayCoefficient, outputPeak);
-        inputMaximum = std::max (inputMaximum, inputEnvelope);
-        outputMaximum = std::max (outputMaximum, outputEnvelope);
+        inputMaximum = std::max (inputMaximum, inputEnvelope.push (inputPeak));
+        outputMaximum = std::max (outputMaximum, outputEnvelope.push (outputPeak));
         if (std::abs (displayedGainDb) > std::abs (gainExtreme))
             gainExtreme = displayedGainDb;
         openInColumn = openInColumn || open;
@@ -38,6 +37,19 @@ public:
         if (++counter >= columnLength)
             publishColumn();
     }
+
+    // The displayed gains of a run: in dB, or as the linear gains whose dB values they are
+    // (while mixing, when only the deepest of a column is ever converted). Never positive.
+    struct DisplayedGains
+    {
+        const float* values;
+        bool linear;
+    };
+
+    // The same as push over a run of at most DecayingPeak::maximumRun samples, a column
+    // piece at a time with vectorised reductions.
+    void pushBlock (const float* inputPeaks, const float* outputPeaks, DisplayedGains gains, const std::uint8_t* open,
+                    int numSamples) noexcept;
 
     int getColumnLength() const noexcept { return columnLength; }
 
@@ -49,8 +61,7 @@ private:
 
     int columnLength = 367;
     int counter = 0;
-    float decayCoefficient = 0.0f;
-    float inputEnvelope = 0.0f, outputEnvelope = 0.0f;
+    DecayingPeak inputEnvelope, outputEnvelope;
     float inputMaximum = 0.0f, outputMaximum = 0.0f;
     float gainExtreme = 0.0f;
     bool openInColumn = false;

@@ -14,6 +14,9 @@ class ScreenQueue
 public:
     static constexpr int capacity = 2048;
 
+    // Producer side: whether the next push would be kept.
+    bool hasRoom() const noexcept { return fifo.getFreeSpace() > 0; }
+
     // Producer side. Returns false, dropping the entry, when the reader has fallen behind.
     bool push (const Entry& entry) noexcept
     {

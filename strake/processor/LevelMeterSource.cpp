@@ -1,5 +1,7 @@
 #include "strake/processor/LevelMeterSource.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -8,35 +10,25 @@ namespace strake
 {
 namespace
 {
-// Eight running lanes instead of one, so the loop vectorises without reordering any lane's sums.
+// The peak through JUCE's vector min/max; the energy in eight running lanes, so the loop
+// vectorises without reordering any lane's sums.
 std::pair<float, float> peakAndEnergy (const float* samples, int numSamples) noexcept
 {
-    constexpr int lanes = 8;
-    float peaks[lanes] {}, sums[lanes] {};
+    const auto extremes = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+    const auto peak = std::max (extremes.getEnd(), -extremes.getStart());
 
+    constexpr int lanes = 8;
+    float sums[lanes] {};
     int i = 0;
     for (; i + lanes <= numSamples; i += lanes)
         for (int k = 0; k < lanes; ++k)
-        {
-            const auto x = samples[i + k];
-            const auto magnitude = std::abs (x);
-            peaks[k] = peaks[k] < magnitude ? magnitude : peaks[k];
-            sums[k] += x * x;
-        }
-
+            sums[k] += samples[i + k] * samples[i + k];
     for (int k = 0; i < numSamples; ++i, ++k)
-    {
-        const auto x = samples[i];
-        peaks[k] = std::max (peaks[k], std::abs (x));
-        sums[k] += x * x;
-    }
+        sums[k] += samples[i] * samples[i];
 
-    float peak = 0.0f, energy = 0.0f;
-    for (int k = 0; k < lanes; ++k)
-    {
-        peak = std::max (peak, peaks[k]);
-        energy += sums[k];
-    }
+    float energy = 0.0f;
+    for (auto sum : sums)
+        energy += sum;
     return { peak, energy };
 }
 } // namespace

@@ -272,3 +272,41 @@ TEST (GatePipeline, ComingBackFromBypassStartsShutOrUnducked)
         EXPECT_NEAR (ratioDb (output, input, 0, 24064 + 1700, 200, 96), c.expectedDb, 0.5f) << (int) c.style;
     }
 }
+
+TEST (GatePipeline, OneBlockRunsWithOneValueOfEachParameter)
+{
+    // The host hears of the new latency in the middle of the block that found it; here it
+    // answers by switching the style, as an automation thread might at that very moment.
+    struct StyleFlipOnLatency : juce::AudioProcessorListener
+    {
+        explicit StyleFlipOnLatency (gate::GateProcessor& p) : processor (p) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                setSilently (processor, "style", (float) gate::Style::ducker);
+        }
+        gate::GateProcessor& processor;
+    };
+
+    // No sidechain: a keyless ducker never ducks, and a gate opens on the loud input.
+    GateRig rig;
+    rig.set ({ { "externalSc", 1.0f }, { "style", (float) gate::Style::classic }, { "lookahead", 0.0f } }).prepare();
+    StyleFlipOnLatency flip (rig.processor);
+    const int change = 4 * rig.blockSize;
+
+    const auto output = rig.run (constant (8 * rig.blockSize, 0.5f), [&] (int start) {
+        if (start == change)
+        {
+            rig.processor.addListener (&flip);
+            setSilently (rig.processor, "lookahead", 2.0f);
+        }
+        if (start == change + rig.blockSize)
+            rig.processor.removeListener (&flip);
+    });
+
+    // The block that read "Classic" keys and gates as Classic to its end: wide open. Mixing
+    // the Classic key with the Ducker's gain would duck on its own input.
+    for (int i = rig.blockSize; i < change + rig.blockSize; ++i)
+        ASSERT_EQ (output.getSample (0, i), 0.5f) << i;
+}

@@ -108,6 +108,41 @@ TEST (ScreenFeed, AFullQueueDropsNewColumnsAndKeepsTheOldOnes)
     EXPECT_EQ (drainStates (feed), std::vector<std::uint8_t> { 1 });
 }
 
+TEST (ScreenFeed, AColumnGoesIntoBothQueuesOrNeither)
+{
+    ScreenFeed feed;
+    feed.prepare (120.0); // one sample per column
+    int column = 0;
+    const auto pushColumns = [&] (int n) {
+        for (int k = 0; k < n; ++k, ++column)
+            feed.push (0.0f, 0.0f, -(float) (column + 1), column % 2 == 1); // gain numbers the column, odd ones open
+    };
+
+    // Both queues full; then the screen, draining one queue after the other, has taken
+    // some levels when the next column arrives, but no states yet.
+    pushColumns (3000);
+    std::vector<ScreenColumn> levels (2048);
+    std::vector<std::uint8_t> states (2048);
+    const auto taken = feed.levelQueue.drain (levels.data(), 100);
+    pushColumns (1);
+    feed.stateQueue.drain (states.data(), taken);
+
+    // However the screen reads afterwards, a level and a state read together are one column.
+    for (int round = 0; round < 3; ++round)
+    {
+        pushColumns (50);
+        const auto ready = juce::jmin (feed.levelQueue.getNumReady(), feed.stateQueue.getNumReady());
+        ASSERT_EQ (feed.levelQueue.getNumReady(), feed.stateQueue.getNumReady());
+        const auto got = feed.levelQueue.drain (levels.data(), ready);
+        ASSERT_EQ (feed.stateQueue.drain (states.data(), ready), got);
+        for (int k = 0; k < got; ++k)
+        {
+            const auto number = (int) -levels[(size_t) k].gainDb - 1;
+            ASSERT_EQ (states[(size_t) k], number % 2 == 1 ? 1 : 0) << "round " << round << ", entry " << k;
+        }
+    }
+}
+
 // Run under ThreadSanitizer too: the only shared state is the queues' own positions.
 TEST (ScreenFeed, AReaderOnAnotherThreadDrainsBothQueuesInStep)
 {
