@@ -26,11 +26,7 @@ GateEditor::GateEditor (GateProcessor& processor)
     content.addAndMakeVisible (outputStrip);
 
     // The finish travels with the saved state; the menu writes it, every surface reads it at paint time.
-    const auto storedFinish = [this]
-    {
-        const auto value = (int) gateProcessor.getParameterTree().state.getProperty ("umbraFinish", 1);
-        return value == 1 ? strake::umbra::Finish::Purple : strake::umbra::Finish::Black;
-    };
+    const auto storedFinish = [this] { return strake::umbra::storedFinish (gateProcessor.getParameterTree().state); };
     plates.finish = storedFinish;
     outputStrip.finish = storedFinish;
 

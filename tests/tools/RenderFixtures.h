@@ -77,10 +77,11 @@ inline juce::AudioBuffer<float> burstsAndNoise (int channels, double sampleRate,
 using ParameterValues = std::vector<std::pair<const char*, float>>;
 
 // The processor driven block by block in this process, as a host would, with the latency cut
-// from the front and the tail flushed with silence: what a render of `input` must equal.
+// from the front and the tail flushed with silence: what a render of `input` must equal. The
+// renderer's 512-sample blocks: the engine's chunking may round the last bit differently elsewhere.
 inline juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input, double sampleRate,
                                                  const ParameterValues& values,
-                                                 const juce::AudioBuffer<float>* key = nullptr, int blockSize = 300)
+                                                 const juce::AudioBuffer<float>* key = nullptr, int blockSize = 512)
 {
     GateRig rig (sampleRate, blockSize);
     auto layout = rig.processor.getBusesLayout();
