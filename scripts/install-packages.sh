@@ -12,7 +12,7 @@ packages=(
     lv2-dev lilv-utils
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth xdotool imagemagick x11-utils
     # the open-source gates that build/bench/pallix_peer_bench runs beside ours
     lsp-plugins-lv2 calf-plugins zam-plugins ardour-lv2-plugins
     # only to rebuild resources/ (tools/fetch-fonts.sh, tools/draw-logo.py)

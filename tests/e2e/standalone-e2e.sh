@@ -30,6 +30,8 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 "$app" >"$work/app.log" 2>&1 &
 appPid=$!
 window=$(xdotool search --sync --onlyvisible --name "^Pallix Noise Gate$" | head -1)
+# Top left, so the window still fits the screen at twice the size.
+xdotool windowmove "$window" 0 0
 sleep 1
 
 # The editor sits at the bottom of the window, inside a thin border; positions below are in the
