@@ -30,8 +30,14 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 "$app" >"$work/app.log" 2>&1 &
 appPid=$!
 window=$(xdotool search --sync --onlyvisible --name "^Pallix Noise Gate$" | head -1)
-# Top left, so the window still fits the screen at twice the size.
-xdotool windowmove "$window" 0 0
+# Top left, so the window still fits the screen at twice the size (the window may still be
+# placing itself, so repeat until it stays).
+for _ in $(seq 50); do
+    xdotool windowmove "$window" 0 0
+    sleep 0.2
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$X" -eq 0 ] && [ "$Y" -eq 0 ] && break
+done
 sleep 1
 
 # The editor sits at the bottom of the window, inside a thin border; positions below are in the
@@ -88,12 +94,13 @@ shot 05-resized-2x
 # Quit through the window's close button; the Standalone saves its state on the way out.
 origin
 xdotool mousemove $((X + WIDTH - 18)) $((Y + 14)) click 1
-for _ in $(seq 50); do kill -0 "$appPid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 100); do kill -0 "$appPid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$appPid" 2>/dev/null && { echo "FAILED: the Standalone did not quit from its close button"; exit 1; }
 appPid=""
 
 settings="$XDG_CONFIG_HOME/Pallix Noise Gate.settings"
 [ -f "$settings" ] || settings="$HOME/.config/Pallix Noise Gate.settings"
-"$dump" "$settings" > "$out/state.xml"
+"$dump" "$settings" > "$out/state.xml" || { echo "FAILED: no saved state in $settings"; exit 1; }
 
 value() { sed -n "s/.*<PARAM id=\"$1\" value=\"\([^\"]*\)\".*/\1/p" "$out/state.xml" | head -1; }
 fail=0
