@@ -1,6 +1,7 @@
 #include "WidgetSheet.h"
 
 #include "gate/GateParameters.h"
+#include "gate/GatePlates.h"
 #include "gate/GateProcessor.h"
 #include "strake/editor/Knob.h"
 #include "strake/editor/Palette.h"
@@ -22,19 +23,6 @@ constexpr int labelWidth = 130, columnWidth = 150, rowHeight = 56, top = 64;
 constexpr int gridWidth = labelWidth + 4 * columnWidth + 20, stripWidth = 76, stripHeight = 500;
 const char* const stateNames[] { "Normal", "Hover", "Focused", "Disabled" };
 enum State { normal, hover, focused, disabled };
-
-juce::Path headphones()
-{
-    juce::Path p;
-    p.startNewSubPath (4.5f, 16.0f);
-    p.lineTo (4.5f, 12.5f);
-    p.cubicTo (4.5f, 8.0f, 7.8f, 4.5f, 12.0f, 4.5f);
-    p.cubicTo (16.2f, 4.5f, 19.5f, 8.0f, 19.5f, 12.5f);
-    p.lineTo (19.5f, 16.0f);
-    p.addRoundedRectangle (3.5f, 13.5f, 4.5f, 6.5f, 1.5f);
-    p.addRoundedRectangle (16.0f, 13.5f, 4.5f, 6.5f, 1.5f);
-    return p;
-}
 
 // One row: a label and a maker that builds the widget for a state, with its size.
 struct Row
@@ -62,7 +50,7 @@ std::unique_ptr<juce::Component> segmentSwitch (juce::StringArray labels, int in
 
 std::unique_ptr<juce::Component> pearlKey (bool on, State state)
 {
-    auto k = std::make_unique<PearlKey> (headphones(), "Listen");
+    auto k = std::make_unique<PearlKey> (gate::headphoneIcon(), "Listen");
     k->isOn = [on] { return on; };
     k->hovered = state == hover;
     return k;
