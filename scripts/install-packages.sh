@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth
+    # a decimal-comma locale (de_DE.UTF-8) for the locale test
+    locales-all
     # only to rebuild resources/ (tools/fetch-fonts.sh, tools/draw-logo.py)
     fonts-inter fonts-roboto-unhinted python3-fonttools python3-pil
 )
