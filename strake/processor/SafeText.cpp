@@ -1,5 +1,6 @@
 #include "strake/processor/SafeText.h"
 
+#include <cstring>
 #include <limits>
 
 namespace strake
@@ -22,9 +23,21 @@ bool hasInstructionInsideRoot (const juce::String& text)
     return false;
 }
 
+// JUCE's parser expands entities declared in a document type without limit (one that names
+// itself overflows the stack) and may read a file the document names. We never write either.
+bool hasDeclarations (const juce::String& text)
+{
+    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+}
+
+bool isSafeXmlText (const juce::String& text)
+{
+    return ! hasInstructionInsideRoot (text) && ! hasDeclarations (text);
+}
+
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
 {
-    return text.isEmpty() || hasInstructionInsideRoot (text) ? nullptr : juce::parseXML (text);
+    return text.isEmpty() || ! isSafeXmlText (text) ? nullptr : juce::parseXML (text);
 }
 } // namespace
 
@@ -34,12 +47,27 @@ juce::String readUtf8File (const juce::File& file)
     if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || ! isValidUtf8 (bytes.getData(), bytes.getSize()))
         return {};
 
-    return bytes.toString();
+    // Some text editors start a UTF-8 file with a byte-order mark.
+    const auto* start = static_cast<const char*> (bytes.getData());
+    const auto hasMark = bytes.getSize() >= 3 && std::memcmp (start, "\xef\xbb\xbf", 3) == 0;
+    const auto skip = hasMark ? 3 : 0;
+    const auto text = juce::String::fromUTF8 (start + skip, (int) bytes.getSize() - skip);
+    return hasDeclarations (text) ? juce::String() : text;
 }
 
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
 {
     return parseXmlText (readUtf8File (file));
+}
+
+bool isSafeXmlFile (const juce::File& file)
+{
+    if (! file.exists())
+        return true;
+
+    juce::MemoryBlock bytes;
+    return file.loadFileAsData (bytes) && isValidUtf8 (bytes.getData(), bytes.getSize())
+           && isSafeXmlText (bytes.toString());
 }
 
 std::unique_ptr<juce::XmlElement> readXmlBlob (const void* data, int sizeInBytes)
@@ -53,7 +81,7 @@ std::unique_ptr<juce::XmlElement> readXmlBlob (const void* data, int sizeInBytes
     const auto statedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
     const auto textLength = juce::jmin (sizeInBytes - headerSize, statedLength);
     if (textLength <= 0 || ! isValidUtf8 (bytes + headerSize, (size_t) textLength)
-        || hasInstructionInsideRoot (juce::String::fromUTF8 (bytes + headerSize, textLength)))
+        || ! isSafeXmlText (juce::String::fromUTF8 (bytes + headerSize, textLength)))
         return {};
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
