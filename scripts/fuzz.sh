@@ -13,8 +13,9 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSTRAKE_FUZZ=ON -DSTRAKE_BUILD_TESTS=OFF
 flock /tmp/pallix-build.lock ninja -C build-fuzz -j2 state_blob_fuzzer preset_file_fuzzer
 
-# Leaks are left to the unit tests: the targets keep one processor alive on purpose.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+# Leaks are left to the unit tests: the targets keep one processor alive on purpose. Shorter
+# allocation stacks and a smaller quarantine keep ASan's share of each input small.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:malloc_context_size=8:quarantine_size_mb=32"
 export UBSAN_OPTIONS="print_stacktrace=1"
 
 for target in state_blob_fuzzer preset_file_fuzzer; do
@@ -24,7 +25,7 @@ for target in state_blob_fuzzer preset_file_fuzzer; do
     # New inputs go to a scratch folder, so the committed seeds stay as they are. The final
     # statistics give the executions and their rate.
     "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        -dict=fuzz/xml.dict -print_final_stats=1 \
+        -dict=fuzz/xml.dict -detect_leaks=0 -print_final_stats=1 \
         -artifact_prefix="build-fuzz/$target-" "$work" "$seeds"
     rm -rf "$work"
 done

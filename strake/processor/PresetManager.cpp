@@ -28,11 +28,23 @@ juce::File fileInFolder (const juce::File& folder, const juce::String& typedName
                            + PresetManager::fileExtension);
     return file.getParentDirectory() == folder ? file : juce::File();
 }
+
+juce::File userFolderFor (const juce::String& productId)
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Ferrin Engineering")
+        .getChildFile (productId);
+}
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& s, juce::String product,
                               std::vector<FactoryPreset> presets, juce::CriticalSection& lock)
-    : state (s), productId (std::move (product)), factoryPresets (std::move (presets)), treeLock (lock)
+    : state (s),
+      productId (std::move (product)),
+      // Found once: on Linux JUCE reads the desktop's folder settings file on every look-up.
+      userFolderPath (userFolderFor (productId)),
+      factoryPresets (std::move (presets)),
+      treeLock (lock)
 {
     rescan();
 
@@ -51,12 +63,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& s, juce::Strin
     }
 }
 
-juce::File PresetManager::userFolder() const
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile ("Ferrin Engineering")
-        .getChildFile (productId);
-}
+juce::File PresetManager::userFolder() const { return userFolderPath; }
 
 juce::File PresetManager::presetsFolder() const { return userFolder().getChildFile ("Presets"); }
 juce::File PresetManager::defaultFile() const { return userFolder().getChildFile ("Default" + fileExtension); }

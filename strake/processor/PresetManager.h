@@ -105,6 +105,7 @@ private:
 
     juce::AudioProcessorValueTreeState& state;
     const juce::String productId;
+    const juce::File userFolderPath;
     const std::vector<FactoryPreset> factoryPresets;
     juce::CriticalSection& treeLock;
 

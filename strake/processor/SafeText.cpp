@@ -27,7 +27,14 @@ bool hasInstructionInsideRoot (const juce::String& text)
 // itself overflows the stack) and may read a file the document names. We never write either.
 bool hasDeclarations (const juce::String& text)
 {
-    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+    for (auto i = text.indexOf ("<!"); i >= 0; i = text.indexOf (i + 2, "<!"))
+    {
+        const auto rest = text.getCharPointer() + (i + 2);
+        if (rest.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("DOCTYPE"), 7) == 0
+            || rest.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("ENTITY"), 6) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool isSafeXmlText (const juce::String& text)
