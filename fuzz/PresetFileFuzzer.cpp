@@ -2,6 +2,8 @@
 
 #include "strake/processor/SafeText.h"
 
+#include <cstdio>
+
 // Any bytes as a user preset, the Default preset or the favourites file: loading, searching
 // and the edited mark never crash and never put a parameter out of range.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -24,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             default: return userFolder.getChildFile ("Favourites.txt");
         }
     }();
+    // Written plainly: JUCE's file streams sync to disk on every flush, which costs more than
+    // everything the input then exercises.
+    if (auto* out = std::fopen (file.getFullPathName().toRawUTF8(), "wb"))
     {
-        // Written in place: a temporary file and a rename per input cost more than the rest.
-        juce::FileOutputStream out (file);
-        out.setPosition (0);
-        out.truncate();
-        out.write (data + 1, size - 1);
+        std::fwrite (data + 1, 1, size - 1, out);
+        std::fclose (out);
     }
 
     // A fresh manager reads the favourites and applies the Default, as at start-up.
