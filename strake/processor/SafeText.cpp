@@ -7,8 +7,39 @@ namespace strake
 {
 bool isValidUtf8 (const void* data, size_t numBytes)
 {
-    return numBytes <= (size_t) std::numeric_limits<int>::max()
-           && juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data), (int) numBytes);
+    // Checked here rather than with JUCE's own test: that one stops at the first zero byte and
+    // passes whatever follows, which its parser then reads past the end of the text.
+    if (numBytes > (size_t) std::numeric_limits<int>::max())
+        return false;
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    for (size_t i = 0; i < numBytes;)
+    {
+        const auto lead = bytes[i];
+        if (lead == 0)
+            return false;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The second byte's range also rules out overlong forms, surrogates and code points
+        // past U+10FFFF.
+        if (lead < 0xc2 || lead > 0xf4)
+            return false;
+        const size_t extra = lead <= 0xdf ? 1 : (lead <= 0xef ? 2 : 3);
+        const unsigned char low = lead == 0xe0 ? 0xa0 : (lead == 0xf0 ? 0x90 : 0x80);
+        const unsigned char high = lead == 0xed ? 0x9f : (lead == 0xf4 ? 0x8f : 0xbf);
+
+        if (numBytes - i <= extra || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+        for (size_t k = 2; k <= extra; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
 }
 
 namespace

@@ -6,6 +6,7 @@ namespace strake
 {
 // Readers for text that comes from outside. JUCE's string and XML code can read past the end
 // of malformed UTF-8, so the bytes are checked before they become a juce::String.
+// Strict UTF-8 without zero bytes.
 bool isValidUtf8 (const void* data, size_t numBytes);
 
 // The file's text without a leading byte-order mark, or empty when it is missing, unreadable,

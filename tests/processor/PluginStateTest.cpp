@@ -235,6 +235,8 @@ TEST_F (GateState, BadBlobsChangeNothing)
         { "entity that names itself", blobFromText ("<!DOCTYPE r [<!ENTITY a \"&xa;\">]><STRAKE_STATE presetName=\"&a;\"/>") },
         { "entity declaration", blobFromText ("<!DOCTYPE STRAKE_STATE [<!ENTITY m \"0\">]>"
                                               "<STRAKE_STATE><PARAM id=\"mix\" value=\"&m;\"/></STRAKE_STATE>") },
+        // JUCE's UTF-8 check stops at a zero byte; its parser does not, and ran off the end.
+        { "malformed text past a zero byte", blobFromText ("<STRAKE_STATE><PARAM id=\"mix\" value=\"0\"/></STRAKE_STATE>\0\xd3\xd3", 59) },
         { "document type", blobFromText ("<!DOCTYPE STRAKE_STATE><STRAKE_STATE><PARAM id=\"mix\" value=\"0\"/></STRAKE_STATE>") },
     };
 
