@@ -1,6 +1,8 @@
 #include "strake/processor/SafeText.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace strake
@@ -68,9 +70,39 @@ bool hasDeclarations (const juce::String& text)
     return false;
 }
 
+// After a malformed character reference JUCE's parser steps over the next character, even the
+// end of the text. Ours only ever hold the predefined entities and numeric references.
+bool hasMalformedReference (const juce::String& text)
+{
+    static const char* const named[] = { "amp;", "lt;", "gt;", "quot;", "apos;" };
+    for (auto i = text.indexOfChar ('&'); i >= 0; i = text.indexOfChar (i + 1, '&'))
+    {
+        auto p = text.getCharPointer() + (i + 1);
+        if (std::any_of (std::begin (named), std::end (named), [&] (const char* name)
+                         { return p.compareUpTo (juce::CharPointer_ASCII (name), (int) std::strlen (name)) == 0; }))
+            continue;
+
+        if (*p++ != '#')
+            return true;
+        const auto hex = *p == 'x' || *p == 'X';
+        if (hex)
+            ++p;
+
+        int digits = 0;
+        while (hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : juce::CharacterFunctions::isDigit (*p))
+        {
+            ++p;
+            ++digits;
+        }
+        if (digits == 0 || digits > (hex ? 8 : 12) || *p != ';')
+            return true;
+    }
+    return false;
+}
+
 bool isSafeXmlText (const juce::String& text)
 {
-    return ! hasInstructionInsideRoot (text) && ! hasDeclarations (text);
+    return ! hasInstructionInsideRoot (text) && ! hasDeclarations (text) && ! hasMalformedReference (text);
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)

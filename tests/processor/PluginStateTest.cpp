@@ -237,6 +237,10 @@ TEST_F (GateState, BadBlobsChangeNothing)
                                               "<STRAKE_STATE><PARAM id=\"mix\" value=\"&m;\"/></STRAKE_STATE>") },
         // JUCE's UTF-8 check stops at a zero byte; its parser does not, and ran off the end.
         { "malformed text past a zero byte", blobFromText ("<STRAKE_STATE><PARAM id=\"mix\" value=\"0\"/></STRAKE_STATE>\0\xd3\xd3", 59) },
+        // After a malformed reference JUCE's parser steps over the end of the text.
+        { "reference cut off by the end", blobFromText ("<STRAKE_STATE><PARAM id=\"mix\" value=\"0\"/>&#x") },
+        { "reference without its semicolon", blobFromText ("<STRAKE_STATE><PARAM id=\"mix\" value=\"&#48\"/></STRAKE_STATE>") },
+        { "unknown entity", blobFromText ("<STRAKE_STATE><PARAM id=\"mix\" value=\"&zero;\"/></STRAKE_STATE>") },
         { "document type", blobFromText ("<!DOCTYPE STRAKE_STATE><STRAKE_STATE><PARAM id=\"mix\" value=\"0\"/></STRAKE_STATE>") },
     };
 

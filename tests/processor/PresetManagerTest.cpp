@@ -287,6 +287,7 @@ TEST_F (Presets, MalformedPresetFilesNeverCrashOrLeakValues)
     presetFile ("Bad text").replaceWithData (badUtf8, sizeof (badUtf8) - 1);
     const char pastZero[] = "<SNAPSHOT><PARAM id=\"output\" value=\"-6\"/></SNAPSHOT>\0\xd3\xd3";
     presetFile ("Past zero").replaceWithData (pastZero, sizeof (pastZero) - 1);
+    writePreset ("Cut reference", "<SNAPSHOT><PARAM id=\"output\" value=\"-6\"/>&#");
     // JUCE's parser would spin forever on this one.
     writePreset ("Endless", "<SNAPSHOT><?x?>text<PARAM id=\"output\" value=\"-9\"/></SNAPSHOT>");
     // JUCE's parser expands this entity without end, while the list is being built.
@@ -318,6 +319,8 @@ TEST_F (Presets, MalformedPresetFilesNeverCrashOrLeakValues)
     presets().loadPreset (indexOf ("Bad text", false));
     EXPECT_FLOAT_EQ (value ("output"), 6.0f);
     presets().loadPreset (indexOf ("Past zero", false));
+    EXPECT_FLOAT_EQ (value ("output"), 6.0f);
+    presets().loadPreset (indexOf ("Cut reference", false));
     EXPECT_FLOAT_EQ (value ("output"), 6.0f);
     presets().loadPreset (indexOf ("Endless", false));
     EXPECT_FLOAT_EQ (value ("output"), 6.0f);
