@@ -17,7 +17,8 @@ inline void setUp()
         return;
     done = true;
 
-    useTemporaryHome ("pallix-fuzz-home");
+    // In memory where there is a memory file system: every input writes and deletes a file.
+    useTemporaryHome ("pallix-fuzz-home", juce::File ("/dev/shm").isDirectory() ? "/dev/shm" : "/tmp");
     new juce::ScopedJuceInitialiser_GUI(); // lives for the whole run
 }
 

@@ -2,6 +2,8 @@
 
 #include "strake/processor/SafeText.h"
 
+#include <cstdio>
+
 // Any bytes as a user preset, the Default preset or the favourites file: loading, searching
 // and the edited mark never crash and never put a parameter out of range.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -11,24 +13,30 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     auto& gate = fuzzing::sharedGate();
-    auto& presets = gate.getPresetManager();
-    const auto userFolder = presets.userFolder();
-    userFolder.getChildFile ("Presets").createDirectory();
+    static const auto userFolder = gate.getPresetManager().userFolder();
+    static const auto presetsFolder = [] { auto f = userFolder.getChildFile ("Presets"); f.createDirectory(); return f; }();
+    static const auto factoryPresets = gate::createFactoryPresets();
 
     const auto file = [&]
     {
         switch (data[0] % 3)
         {
-            case 0: return userFolder.getChildFile ("Presets").getChildFile ("Fuzz.strakepreset");
+            case 0: return presetsFolder.getChildFile ("Fuzz.strakepreset");
             case 1: return userFolder.getChildFile ("Default.strakepreset");
             default: return userFolder.getChildFile ("Favourites.txt");
         }
     }();
-    file.replaceWithData (data + 1, size - 1);
+    // Written plainly: JUCE's file streams sync to disk on every flush, which costs more than
+    // everything the input then exercises.
+    if (auto* out = std::fopen (file.getFullPathName().toRawUTF8(), "wb"))
+    {
+        std::fwrite (data + 1, 1, size - 1, out);
+        std::fclose (out);
+    }
 
     // A fresh manager reads the favourites and applies the Default, as at start-up.
     juce::CriticalSection lock;
-    strake::PresetManager manager (gate.getParameterTree(), "Gate", gate::createFactoryPresets(), lock);
+    strake::PresetManager manager (gate.getParameterTree(), "Gate", factoryPresets, lock);
     for (int i = 0; i < (int) manager.getEntries().size(); ++i)
         if (! manager.getEntries()[(size_t) i].isFactory)
             manager.loadPreset (i);
@@ -43,6 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     fuzzing::requireSaneParameters (gate);
 
     file.deleteFile();
-    presets.rescan();
     return 0;
 }

@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth xdotool imagemagick x11-utils
+    # a decimal-comma locale (de_DE.UTF-8) for the locale test
+    locales-all
     # the open-source gates that build/bench/pallix_peer_bench runs beside ours
     lsp-plugins-lv2 calf-plugins zam-plugins ardour-lv2-plugins
     # only to rebuild resources/ (tools/fetch-fonts.sh, tools/draw-logo.py)

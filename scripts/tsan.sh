@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the tests that cross threads, built with ThreadSanitizer in build-tsan: the host's thread
-# saving and restoring state while the message thread switches A/B and loads presets, and a
-# reader draining the screen queues while the audio thread fills them. Any race report fails.
+# saving and restoring state while the message thread switches A/B and loads presets, or while
+# the editor resizes and a chip toggles, and a reader draining the screen queues while the audio
+# thread fills them. Any race report fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

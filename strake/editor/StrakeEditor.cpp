@@ -18,7 +18,6 @@ namespace strake
 {
 namespace
 {
-const juce::Identifier uiScaleProperty { "uiScale" };
 constexpr float minScale = 0.6f, maxScale = 3.0f;
 constexpr juce::uint32 umbraInk = 0xFF050506;
 
@@ -145,7 +144,7 @@ StrakeEditor::StrakeEditor (StrakeProcessor& processorToEdit, const juce::String
       lookAndFeel (obtainSharedLookAndFeel()),
       header (processorToEdit, word),
       bypassChip ("Bypass", dynamic_cast<juce::RangedAudioParameter*> (processorToEdit.getBypassParameter()),
-                  &processorToEdit.getUndoManager()),
+                  nullptr), // the processor's gesture tracking opens the undo step, under its lock
       deltaChip ("Delta", nullptr, nullptr),
       matchChip ("Match", nullptr, nullptr)
 {
@@ -399,12 +398,12 @@ void StrakeEditor::setInterfaceScale (float scale)
 
 void StrakeEditor::setUiScale (float scale)
 {
-    strakeProcessor.getParameterTree().state.setProperty (uiScaleProperty, scale, nullptr);
+    strakeProcessor.setUiScale (scale);
 }
 
 float StrakeEditor::getUiScale() const
 {
-    return (float) strakeProcessor.getParameterTree().state.getProperty (uiScaleProperty, 1.0f);
+    return strakeProcessor.getUiScale();
 }
 
 int StrakeEditor::getOpenEditorCount() noexcept

@@ -29,7 +29,10 @@ void ABCompare::switchTo (int slot)
         state.undoManager->beginNewTransaction ("A/B switch");
     }
 
-    applySnapshot (state, next);
+    {
+        const juce::ScopedValueSetter<bool> inSwitch (switching, true);
+        applySnapshot (state, next);
+    }
 
     {
         const juce::ScopedLock sl (lock);

@@ -17,6 +17,8 @@ public:
     void switchTo (int slot);
     void copyToOther();
     int getActive() const noexcept { return active.load(); }
+    // True while a switch moves the parameters: their gestures belong to its one undo step.
+    bool isSwitching() const noexcept { return switching; }
 
     // Reloads both sides from an "AB_COMPARE" tree; anything else empties them with A live.
     void restoreFromState (const juce::ValueTree& tree);
@@ -29,6 +31,7 @@ private:
     juce::CriticalSection lock;
     juce::ValueTree slots[2];
     std::atomic<int> active { 0 };
+    bool switching = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ABCompare)
 };

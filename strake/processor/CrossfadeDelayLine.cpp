@@ -90,6 +90,14 @@ void CrossfadeDelayLine::stepFadeGain() noexcept
 void CrossfadeDelayLine::processBlock (const float* const* inputs, float* const* outputs, int numChannels,
                                        int numSamples) noexcept
 {
+    if (size == 0)
+    {
+        // Never allocated: no delay to give, and no run would ever advance.
+        for (int c = 0; c < numChannels; ++c)
+            std::memmove (outputs[c], inputs[c], sizeof (float) * (size_t) juce::jmax (0, numSamples));
+        return;
+    }
+
     int i = 0;
     while (i < numSamples)
     {

@@ -48,6 +48,7 @@ public:
     }
 
     // The same as process/advance over a block, with straight copies while no crossfade runs.
+    // Before allocate it passes the input through.
     void processBlock (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept;
 
     int getDelay() const noexcept { return delay; }

@@ -1,18 +1,24 @@
 #include "strake/processor/Params.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace strake::params
 {
 namespace
 {
-juce::String format (const char* pattern, double value)
+// Numbers always with a point: a host may set a decimal-comma locale for its whole process,
+// and printf-style formatting follows it.
+juce::String format (double value, int decimals = -1)
 {
-    char text[64];
-    std::snprintf (text, sizeof (text), pattern, value);
-    return text;
+    std::ostringstream text;
+    text.imbue (std::locale::classic());
+    if (decimals >= 0)
+        text << std::fixed << std::setprecision (decimals);
+    text << value;
+    return text.str();
 }
 
 // Halves go to even, as the default floating-point rounding mode does.
@@ -23,7 +29,7 @@ juce::String decibelText (float value, bool withSign)
     if (std::abs (value) < 0.05f)
         value = 0.0f;
 
-    const auto number = std::abs (value) < 100.0f ? format ("%.1f", value) : format ("%g", value);
+    const auto number = std::abs (value) < 100.0f ? format (value, 1) : format (value);
     return (withSign && value > 0.0f ? "+" : "") + number + " dB";
 }
 
@@ -96,25 +102,25 @@ juce::String unsignedDecibelText (float value) { return decibelText (value, fals
 juce::String timeText (float ms)
 {
     if (ms >= 1000.0f)
-        return format ("%.2f", ms / 1000.0f) + " s";
+        return format (ms / 1000.0f, 2) + " s";
     if (ms >= 100.0f)
         return juce::String (nearestInteger (ms)) + " ms";
     if (ms >= 10.0f)
-        return format ("%.1f", ms) + " ms";
-    return format ("%.2f", ms) + " ms";
+        return format (ms, 1) + " ms";
+    return format (ms, 2) + " ms";
 }
 
 juce::String frequencyText (float hz)
 {
     if (hz >= 10000.0f)
-        return format ("%.1f", hz / 1000.0f) + " kHz";
+        return format (hz / 1000.0f, 1) + " kHz";
     if (hz >= 1000.0f)
-        return format ("%.2f", hz / 1000.0f) + " kHz";
+        return format (hz / 1000.0f, 2) + " kHz";
     if (hz >= 100.0f)
         return juce::String (nearestInteger (hz)) + " Hz";
     if (hz >= 10.0f)
-        return format ("%.1f", hz) + " Hz";
-    return format ("%.2f", hz) + " Hz";
+        return format (hz, 1) + " Hz";
+    return format (hz, 2) + " Hz";
 }
 
 juce::String percentText (float value) { return juce::String (nearestInteger (value)) + "%"; }
@@ -125,13 +131,14 @@ juce::String ratioText (float value)
         return juce::CharPointer_UTF8 ("\xe2\x88\x9e : 1");
     if (std::abs (value - std::round (value)) < 0.05f || value >= 10.0f)
         return juce::String (nearestInteger (value)) + " : 1";
-    return format ("%.1f", value) + " : 1";
+    return format (value, 1) + " : 1";
 }
 
 float numberFromText (const juce::String& text)
 {
+    // JUCE reads numbers with a point whatever the locale; strtof would follow the host's.
     const auto kept = text.trim().retainCharacters ("0123456789.,-+eE").replaceCharacter (',', '.');
-    return std::strtof (kept.toRawUTF8(), nullptr);
+    return (float) kept.getDoubleValue();
 }
 
 float timeFromText (const juce::String& text)

@@ -28,14 +28,25 @@ juce::File fileInFolder (const juce::File& folder, const juce::String& typedName
                            + PresetManager::fileExtension);
     return file.getParentDirectory() == folder ? file : juce::File();
 }
+
+juce::File userFolderFor (const juce::String& productId)
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Ferrin Engineering")
+        .getChildFile (productId);
+}
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& s, juce::String product,
                               std::vector<FactoryPreset> presets, juce::CriticalSection& lock)
-    : state (s), productId (std::move (product)), factoryPresets (std::move (presets)), treeLock (lock)
+    : state (s),
+      productId (std::move (product)),
+      // Found once: on Linux JUCE reads the desktop's folder settings file on every look-up.
+      userFolderPath (userFolderFor (productId)),
+      factoryPresets (std::move (presets)),
+      treeLock (lock)
 {
     rescan();
-    readFavourites();
 
     if (hasDefaultPreset())
     {
@@ -52,12 +63,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& s, juce::Strin
     }
 }
 
-juce::File PresetManager::userFolder() const
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile ("Ferrin Engineering")
-        .getChildFile (productId);
-}
+juce::File PresetManager::userFolder() const { return userFolderPath; }
 
 juce::File PresetManager::presetsFolder() const { return userFolder().getChildFile ("Presets"); }
 juce::File PresetManager::defaultFile() const { return userFolder().getChildFile ("Default" + fileExtension); }
@@ -108,16 +114,28 @@ void PresetManager::rescan()
         }
     }
 
-    const auto name = currentPresetName();
-    currentIndex = -1;
+    readFavourites();
+    currentIndexName = currentPresetName();
+    currentIndex = lastEntryNamed (currentIndexName);
+    sendChangeMessage();
+}
+
+int PresetManager::lastEntryNamed (const juce::String& name) const
+{
     for (int i = (int) entries.size(); --i >= 0;)
         if (entries[(size_t) i].name == name)
-        {
-            currentIndex = i;
-            break;
-        }
+            return i;
+    return -1;
+}
 
-    sendChangeMessage();
+int PresetManager::getCurrentIndex() const
+{
+    if (const auto name = currentPresetName(); name != currentIndexName)
+    {
+        currentIndexName = name;
+        currentIndex = lastEntryNamed (name);
+    }
+    return currentIndex;
 }
 
 //==============================================================================
@@ -154,57 +172,57 @@ void PresetManager::applyFactoryPreset (const FactoryPreset& preset)
             setWithGesture (*parameter, parameter->convertTo0to1 (value));
 }
 
+void PresetManager::loadAsOneStep (const juce::String& transactionName, int entryIndex, const juce::String& name,
+                                   const std::function<void()>& apply)
+{
+    beginTransaction (transactionName);
+    {
+        const juce::ScopedValueSetter<bool> inLoad (loading, true);
+        const auto held = recordHeld();
+        apply();
+        restoreHeld (held);
+    }
+
+    currentIndex = entryIndex;
+    currentIndexName = name;
+    setPresetName (name);
+    sendChangeMessage();
+}
+
 void PresetManager::loadPreset (int entryIndex)
 {
     if (! juce::isPositiveAndBelow (entryIndex, (int) entries.size()))
         return;
 
-    beginTransaction ("Load preset");
-    const auto held = recordHeld();
-    const auto& entry = entries[(size_t) entryIndex];
-
-    if (entry.isFactory)
+    const auto entry = entries[(size_t) entryIndex];
+    loadAsOneStep ("Load preset", entryIndex, entry.name, [&]
     {
-        applyFactoryPreset (factoryPresets[(size_t) entry.factoryIndex]);
-    }
-    else if (const auto xml = readXmlFile (entry.file))
-    {
-        resetToDefaults (state);
-        applySnapshot (state, juce::ValueTree::fromXml (*xml));
-    }
-
-    repairAutoRelease (state);
-    restoreHeld (held);
-
-    currentIndex = entryIndex;
-    setPresetName (entry.name);
-    sendChangeMessage();
+        if (entry.isFactory)
+        {
+            applyFactoryPreset (factoryPresets[(size_t) entry.factoryIndex]);
+        }
+        else if (const auto xml = readXmlFile (entry.file))
+        {
+            resetToDefaults (state);
+            applySnapshot (state, juce::ValueTree::fromXml (*xml));
+        }
+        repairAutoRelease (state);
+    });
 }
 
 void PresetManager::loadDefault()
 {
-    beginTransaction ("Load default");
-    const auto held = recordHeld();
-    resetToDefaults (state);
-    if (const auto xml = readXmlFile (defaultFile()))
-        applySnapshot (state, juce::ValueTree::fromXml (*xml));
-    restoreHeld (held);
-
-    currentIndex = -1;
-    setPresetName (defaultName);
-    sendChangeMessage();
+    loadAsOneStep ("Load default", -1, defaultName, [this]
+    {
+        resetToDefaults (state);
+        if (const auto xml = readXmlFile (defaultFile()))
+            applySnapshot (state, juce::ValueTree::fromXml (*xml));
+    });
 }
 
 void PresetManager::loadInit()
 {
-    beginTransaction ("Load init");
-    const auto held = recordHeld();
-    resetToDefaults (state);
-    restoreHeld (held);
-
-    currentIndex = -1;
-    setPresetName (initName);
-    sendChangeMessage();
+    loadAsOneStep ("Load init", -1, initName, [this] { resetToDefaults (state); });
 }
 
 void PresetManager::revert()
@@ -226,10 +244,11 @@ void PresetManager::step (int delta)
     if (n == 0)
         return;
 
-    if (currentIndex < 0)
+    const auto current = getCurrentIndex();
+    if (current < 0)
         loadPreset (delta <= 0 ? n - 1 : 0);
     else
-        loadPreset (((currentIndex + delta) % n + n) % n);
+        loadPreset (((current + delta) % n + n) % n);
 }
 
 //==============================================================================
@@ -244,8 +263,25 @@ juce::ValueTree PresetManager::snapshotForFile (const juce::String& description)
     return snapshot;
 }
 
+juce::String PresetManager::whyNameIsRefused (const juce::String& typedName)
+{
+    const auto legal = juce::File::createLegalFileName (typedName.trim());
+    if (legal.isEmpty())
+        return "Type a name for the preset.";
+    // To revert and to the edited mark, "Init" and "Default" already name the clean slate and
+    // the Default preset: a user preset of either name could never be told apart from them.
+    if (legal.equalsIgnoreCase (initName))
+        return "\"Init\" is the name of the initial settings. Choose another name.";
+    if (legal.equalsIgnoreCase (defaultName))
+        return "\"Default\" is the name of the Default preset. Choose another name.";
+    return {};
+}
+
 bool PresetManager::saveUserPreset (const juce::String& name, const juce::String& description)
 {
+    if (whyNameIsRefused (name).isNotEmpty())
+        return false;
+
     const auto file = fileInFolder (presetsFolder(), name);
     if (file == juce::File() || ! presetsFolder().createDirectory())
         return false;
@@ -278,7 +314,7 @@ bool PresetManager::clearDefault()
 
 bool PresetManager::renameUserPreset (int entryIndex, const juce::String& newName)
 {
-    if (! isUserEntry (entryIndex))
+    if (! isUserEntry (entryIndex) || whyNameIsRefused (newName).isNotEmpty())
         return false;
 
     const auto entry = entries[(size_t) entryIndex];
@@ -288,6 +324,7 @@ bool PresetManager::renameUserPreset (int entryIndex, const juce::String& newNam
 
     const auto newEntryName = target.getFileNameWithoutExtension();
     const auto oldKey = "U:" + entry.name;
+    readFavourites();
     if (const auto position = favourites.indexOf (oldKey); position >= 0)
     {
         favourites.set (position, "U:" + newEntryName);
@@ -308,6 +345,8 @@ bool PresetManager::deleteUserPreset (int entryIndex)
 
     const auto entry = entries[(size_t) entryIndex];
     const auto moved = entry.file.moveToTrash();
+    if (moved)
+        readFavourites();
     if (moved && favourites.contains ("U:" + entry.name))
     {
         favourites.removeString ("U:" + entry.name);
@@ -337,7 +376,12 @@ bool PresetManager::isFavourite (int entryIndex) const
 void PresetManager::setFavourite (int entryIndex, bool shouldBeFavourite)
 {
     const auto key = favouriteKey (entryIndex);
-    if (key.isEmpty() || shouldBeFavourite == isFavourite (entryIndex))
+    if (key.isEmpty())
+        return;
+
+    // Another instance may have changed the file since: start from what it holds now.
+    readFavourites();
+    if (shouldBeFavourite == favourites.contains (key))
         return;
 
     if (shouldBeFavourite)

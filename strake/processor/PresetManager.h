@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -41,7 +42,8 @@ public:
 
     void rescan();
     const std::vector<PresetEntry>& getEntries() const noexcept { return entries; }
-    int getCurrentIndex() const noexcept { return currentIndex; }
+    // Follows "presetName", so a state the host restores finds its entry again.
+    int getCurrentIndex() const;
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
     juce::String currentPresetName() const;
 
@@ -50,6 +52,9 @@ public:
     void loadInit();
     void revert();
     void step (int delta);
+
+    // Why a typed name cannot become a user preset, for the prompt to show; empty when it can.
+    static juce::String whyNameIsRefused (const juce::String& typedName);
 
     bool saveUserPreset (const juce::String& name, const juce::String& description);
     bool saveAsDefault();
@@ -65,6 +70,8 @@ public:
     std::vector<int> search (const juce::String& query) const;
     std::vector<BrowserRow> buildRows (const juce::String& query) const;
     bool isModified();
+    // True while a load runs: its parameter gestures belong to the load's one undo step.
+    bool isLoading() const noexcept { return loading; }
 
     juce::File userFolder() const;
     juce::File presetsFolder() const;
@@ -85,20 +92,27 @@ private:
     HeldValues recordHeld() const;
     static void restoreHeld (const HeldValues& held);
     void applyFactoryPreset (const FactoryPreset& preset);
+    // Begins one undo transaction, applies, keeps the held parameters and names the result.
+    void loadAsOneStep (const juce::String& transactionName, int entryIndex, const juce::String& name,
+                        const std::function<void()>& apply);
     void setPresetName (const juce::String& name);
 
     void readFavourites();
     void writeFavourites() const;
 
     void rebuildReference (const juce::String& name);
+    int lastEntryNamed (const juce::String& name) const;
 
     juce::AudioProcessorValueTreeState& state;
     const juce::String productId;
+    const juce::File userFolderPath;
     const std::vector<FactoryPreset> factoryPresets;
     juce::CriticalSection& treeLock;
 
     std::vector<PresetEntry> entries;
-    int currentIndex = -1;
+    // The entry of the loaded preset, found for the name it was found for.
+    mutable int currentIndex = -1;
+    mutable juce::String currentIndexName;
     juce::StringArray favourites;
 
     struct Reference
@@ -107,6 +121,8 @@ private:
         bool loaded = false;
         std::map<juce::String, float> values;
     } reference;
+
+    bool loading = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -1,5 +1,7 @@
 #include "strake/processor/SettingsStore.h"
 
+#include "strake/processor/SafeText.h"
+
 namespace strake
 {
 juce::PropertiesFile::Options settingsStoreOptions()
@@ -17,9 +19,17 @@ juce::PropertiesFile::Options settingsStoreOptions()
     return options;
 }
 
+std::unique_ptr<juce::PropertiesFile> openSettingsStore (const juce::PropertiesFile::Options& options)
+{
+    // JUCE parses the file as soon as the store is made; one it must not see is left as it is,
+    // and the store starts empty and stays in memory.
+    const auto file = options.getDefaultFile();
+    return std::make_unique<juce::PropertiesFile> (isSafeXmlFile (file) ? file : juce::File(), options);
+}
+
 juce::PropertiesFile& settingsStore()
 {
-    static juce::PropertiesFile store (settingsStoreOptions());
-    return store;
+    static const auto store = openSettingsStore (settingsStoreOptions());
+    return *store;
 }
 } // namespace strake

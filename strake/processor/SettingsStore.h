@@ -11,4 +11,8 @@ juce::PropertiesFile& settingsStore();
 
 // Options the store is created with.
 juce::PropertiesFile::Options settingsStoreOptions();
+
+// A store over the options' file; a file holding a document type or entity declaration is
+// never parsed: the store then starts empty and is never saved.
+std::unique_ptr<juce::PropertiesFile> openSettingsStore (const juce::PropertiesFile::Options& options);
 } // namespace strake

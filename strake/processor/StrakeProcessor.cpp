@@ -185,6 +185,14 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
 
+    if (! prepared.load())
+    {
+        // A host that never prepared us, or released us, gets its input back.
+        for (auto c = getTotalNumInputChannels(); c < buffer.getNumChannels(); ++c)
+            buffer.clear (c, 0, numSamples);
+        return;
+    }
+
     if (resetRequested.exchange (false))
         restartAfterReset();
 
@@ -459,6 +467,11 @@ void StrakeProcessor::processFullyBypassed (juce::AudioBuffer<float>& main, int 
         const auto target = juce::jmin (latency, maximumDryLatency);
         if (target != dryLine.getTargetDelay())
             dryLine.setDelay (target, crossfadeLength);
+
+        // The product's DSP, which reports latency, is not running: the host must still hear
+        // of a change, or its compensation and the dry path disagree.
+        if (target != getLatencySamples())
+            setLatencySamples (target);
     }
 
     for (int c = 0; c < dryChannels (main); ++c)
@@ -648,8 +661,10 @@ void StrakeProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProc
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
+    // A preset load or an A/B switch has begun its own transaction: all it moves is one step.
+    const auto insideOneStepEdit = presetManager.isLoading() || abCompare.isSwitching();
     const auto alreadyOpen = std::find (openGestures.begin(), openGestures.end(), parameterIndex) != openGestures.end();
-    if (openGestures.empty() || alreadyOpen)
+    if (! insideOneStepEdit && (openGestures.empty() || alreadyOpen))
     {
         // A gesture that begins while others are open joins their undo step.
         openGestures.clear();
@@ -734,8 +749,10 @@ void StrakeProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     tree.removeProperty (ids::stateVersion, nullptr);
     tree.removeProperty (ids::savedBy, nullptr);
+    // The first "AB_COMPARE" counts; any further one must not stay behind in the live tree.
     const auto abTree = tree.getChildWithName (ids::abCompare);
-    tree.removeChild (abTree, nullptr);
+    for (auto stale = abTree; stale.isValid(); stale = tree.getChildWithName (ids::abCompare))
+        tree.removeChild (stale, nullptr);
 
     ++restoresRunning;
     {

@@ -110,6 +110,22 @@ TEST_F (Compare, SwitchingIsUndoable)
     EXPECT_FLOAT_EQ (value ("a"), 0.9f);
 }
 
+TEST_F (Compare, ASwitchIsOneUndoStep)
+{
+    ab.switchTo (1);
+    edit (state, "a", 0.9f);
+    edit (state, "b", 0.1f);
+    edit (state, "c", 0.2f);
+    undo.clearUndoHistory();
+
+    ab.switchTo (0);
+    ASSERT_FLOAT_EQ (value ("c"), 0.5f);
+    EXPECT_EQ (undoSteps(), 1);
+    EXPECT_FLOAT_EQ (value ("a"), 0.9f);
+    EXPECT_FLOAT_EQ (value ("b"), 0.1f);
+    EXPECT_FLOAT_EQ (value ("c"), 0.2f);
+}
+
 TEST_F (Compare, OneDragIsOneUndoStep)
 {
     knob ("a").beginChangeGesture();

@@ -37,6 +37,18 @@ TEST (CrossfadeDelayLine, SizesArePowersOfTwoAboveTheMinimum)
     EXPECT_EQ (strake::CrossfadeDelayLine::sizeAbove (1765), 2048);
 }
 
+TEST (CrossfadeDelayLine, ALineNeverAllocatedPassesItsInputThrough)
+{
+    strake::CrossfadeDelayLine line;
+    line.setDelay (100, 10);
+    float samples[] = { 1.0f, -2.0f, 3.0f };
+    float out[3] {};
+    const float* inputs[] = { samples };
+    float* outputs[] = { out };
+    line.processBlock (inputs, outputs, 1, 3);
+    EXPECT_EQ (std::vector<float> (out, out + 3), std::vector<float> (samples, samples + 3));
+}
+
 TEST (CrossfadeDelayLine, DelayZeroReturnsTheCurrentSampleAndDelaysAreClamped)
 {
     RampLine ramp;

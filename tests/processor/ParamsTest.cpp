@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <string>
+
 namespace
 {
 juce::RangedAudioParameter& parameter (gate::GateProcessor& processor, const char* id)
@@ -28,36 +32,69 @@ struct ParseCase
 };
 
 const juce::String infinity = juce::CharPointer_UTF8 ("\xe2\x88\x9e");
+
+const TextCase textCases[] = {
+    { "threshold", -40.0f, "-40.0 dB" },   { "threshold", -0.04f, "0.0 dB" },
+    { "threshold", -0.05f, "-0.1 dB" },    { "output", 3.0f, "+3.0 dB" },
+    { "output", 0.0f, "0.0 dB" },          { "output", -24.0f, "-24.0 dB" },
+    { "range", 40.0f, "40.0 dB" },         { "hysteresis", 0.0f, "0.0 dB" },
+    { "attack", 0.01f, "0.01 ms" },        { "attack", 0.5f, "0.50 ms" },
+    { "hold", 40.0f, "40.0 ms" },          { "hold", 1000.0f, "1.00 s" },
+    { "release", 150.0f, "150 ms" },       { "release", 1500.0f, "1.50 s" },
+    { "release", 100.5f, "100 ms" },       { "release", 101.5f, "102 ms" },
+    { "lookahead", 2.0f, "2.00 ms" },      { "lookahead", 10.0f, "10.0 ms" },
+    { "scHighCut", 20000.0f, "20.0 kHz" }, { "scLowCut", 2000.0f, "2.00 kHz" },
+    { "scLowCut", 150.0f, "150 Hz" },      { "scLowCut", 20.0f, "20.0 Hz" },
+    { "mix", 100.0f, "100%" },             { "mix", 50.5f, "50%" },
+    { "mix", 51.5f, "52%" },               { "ratio", 3.0f, "3 : 1" },
+    { "ratio", 2.5f, "2.5 : 1" },          { "ratio", 20.0f, "20 : 1" },
+    { "ratio", 2.97f, "3 : 1" },           { "ratio", 10.4f, "10 : 1" },
+    { "ratio", 1.1f, "1.1 : 1" },
+};
+
+const ParseCase parseCases[] = {
+    { "release", "1.5 s", 1500.0f },   { "release", "250ms", 250.0f },  { "hold", "0.5s", 500.0f },
+    { "attack", " 2 ", 2.0f },         { "scLowCut", "2k", 2000.0f },   { "scHighCut", "1.5 kHz", 1500.0f },
+    { "scLowCut", "150 Hz", 150.0f },  { "ratio", "4:1", 4.0f },        { "ratio", "2.5 : 1", 2.5f },
+    { "ratio", "inf", 20.0f },         { "threshold", "-12,5 dB", -12.5f },
+    { "threshold", "abc", 0.0f },      { "threshold", "-200", -80.0f }, { "output", "+6 dB", 6.0f },
+    { "mix", "55 %", 55.0f },          { "lookahead", "5 ms", 5.0f },   { "range", "1e1", 10.0f },
+};
+
+void expectTexts (gate::GateProcessor& processor)
+{
+    for (const auto& c : textCases)
+    {
+        auto& p = parameter (processor, c.id);
+        EXPECT_EQ (p.getText (p.convertTo0to1 (c.value), 0), juce::String (c.text)) << c.id << " at " << c.value;
+    }
+}
+
+void expectParses (gate::GateProcessor& processor)
+{
+    for (const auto& c : parseCases)
+    {
+        auto& p = parameter (processor, c.id);
+        EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (c.text)), c.value, 1.0e-3f) << c.id << " from " << c.text;
+    }
+}
+
+// A host may switch its whole process to a locale that writes numbers with a comma.
+struct ScopedLocale
+{
+    explicit ScopedLocale (const char* name)
+        : previous (std::setlocale (LC_ALL, nullptr)), active (std::setlocale (LC_ALL, name) != nullptr) {}
+    ~ScopedLocale() { std::setlocale (LC_ALL, previous.c_str()); }
+
+    const std::string previous;
+    const bool active;
+};
 } // namespace
 
 TEST (ParameterTexts, ValuesShowAsTheirFactoryFormats)
 {
     gate::GateProcessor processor;
-
-    const TextCase cases[] = {
-        { "threshold", -40.0f, "-40.0 dB" },   { "threshold", -0.04f, "0.0 dB" },
-        { "threshold", -0.05f, "-0.1 dB" },    { "output", 3.0f, "+3.0 dB" },
-        { "output", 0.0f, "0.0 dB" },          { "output", -24.0f, "-24.0 dB" },
-        { "range", 40.0f, "40.0 dB" },         { "hysteresis", 0.0f, "0.0 dB" },
-        { "attack", 0.01f, "0.01 ms" },        { "attack", 0.5f, "0.50 ms" },
-        { "hold", 40.0f, "40.0 ms" },          { "hold", 1000.0f, "1.00 s" },
-        { "release", 150.0f, "150 ms" },       { "release", 1500.0f, "1.50 s" },
-        { "release", 100.5f, "100 ms" },       { "release", 101.5f, "102 ms" },
-        { "lookahead", 2.0f, "2.00 ms" },      { "lookahead", 10.0f, "10.0 ms" },
-        { "scHighCut", 20000.0f, "20.0 kHz" }, { "scLowCut", 2000.0f, "2.00 kHz" },
-        { "scLowCut", 150.0f, "150 Hz" },      { "scLowCut", 20.0f, "20.0 Hz" },
-        { "mix", 100.0f, "100%" },             { "mix", 50.5f, "50%" },
-        { "mix", 51.5f, "52%" },               { "ratio", 3.0f, "3 : 1" },
-        { "ratio", 2.5f, "2.5 : 1" },          { "ratio", 20.0f, "20 : 1" },
-        { "ratio", 2.97f, "3 : 1" },           { "ratio", 10.4f, "10 : 1" },
-        { "ratio", 1.1f, "1.1 : 1" },
-    };
-
-    for (const auto& c : cases)
-    {
-        auto& p = parameter (processor, c.id);
-        EXPECT_EQ (p.getText (p.convertTo0to1 (c.value), 0), juce::String (c.text)) << c.id << " at " << c.value;
-    }
+    expectTexts (processor);
 }
 
 TEST (ParameterTexts, TextsOutsideTheGateRanges)
@@ -77,24 +114,23 @@ TEST (ParameterTexts, TextsOutsideTheGateRanges)
 TEST (ParameterTexts, TypedTextsParseAndClampToTheRange)
 {
     gate::GateProcessor processor;
-
-    const ParseCase cases[] = {
-        { "release", "1.5 s", 1500.0f },   { "release", "250ms", 250.0f },  { "hold", "0.5s", 500.0f },
-        { "attack", " 2 ", 2.0f },         { "scLowCut", "2k", 2000.0f },   { "scHighCut", "1.5 kHz", 1500.0f },
-        { "scLowCut", "150 Hz", 150.0f },  { "ratio", "4:1", 4.0f },        { "ratio", "2.5 : 1", 2.5f },
-        { "ratio", "inf", 20.0f },         { "threshold", "-12,5 dB", -12.5f },
-        { "threshold", "abc", 0.0f },      { "threshold", "-200", -80.0f }, { "output", "+6 dB", 6.0f },
-        { "mix", "55 %", 55.0f },          { "lookahead", "5 ms", 5.0f },   { "range", "1e1", 10.0f },
-    };
-
-    for (const auto& c : cases)
-    {
-        auto& p = parameter (processor, c.id);
-        EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (c.text)), c.value, 1.0e-3f) << c.id << " from " << c.text;
-    }
+    expectParses (processor);
 
     auto& ratio = parameter (processor, "ratio");
     EXPECT_NEAR (ratio.convertFrom0to1 (ratio.getValueForText (infinity)), 20.0f, 1.0e-4f);
+}
+
+TEST (ParameterTexts, ADecimalCommaLocaleChangesNoTextAndNoTypedValue)
+{
+    gate::GateProcessor processor;
+    const ScopedLocale german ("de_DE.UTF-8");
+    ASSERT_TRUE (german.active) << "de_DE.UTF-8 is missing: scripts/install-packages.sh installs locales-all";
+    char printed[16];
+    std::snprintf (printed, sizeof (printed), "%.1f", 1.5);
+    ASSERT_STREQ (printed, "1,5"); // the locale really writes a comma
+
+    expectTexts (processor);
+    expectParses (processor);
 }
 
 TEST (ParameterTexts, ParsersReadNumbersLeniently)

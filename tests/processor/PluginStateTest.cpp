@@ -231,6 +231,17 @@ TEST_F (GateState, BadBlobsChangeNothing)
         { "wrong root", blobFromXml ("<OTHER_STATE><PARAM id=\"mix\" value=\"0\"/></OTHER_STATE>") },
         { "lower-case root", blobFromXml ("<strake_state><PARAM id=\"mix\" value=\"0\"/></strake_state>") },
         { "plain XML text", juce::MemoryBlock ("<STRAKE_STATE/>", 15) },
+        // JUCE expands this entity without end: the stack overflows.
+        { "entity that names itself", blobFromText ("<!DOCTYPE r [<!ENTITY a \"&xa;\">]><STRAKE_STATE presetName=\"&a;\"/>") },
+        { "entity declaration", blobFromText ("<!DOCTYPE STRAKE_STATE [<!ENTITY m \"0\">]>"
+                                              "<STRAKE_STATE><PARAM id=\"mix\" value=\"&m;\"/></STRAKE_STATE>") },
+        // JUCE's UTF-8 check stops at a zero byte; its parser does not, and ran off the end.
+        { "malformed text past a zero byte", blobFromText ("<STRAKE_STATE><PARAM id=\"mix\" value=\"0\"/></STRAKE_STATE>\0\xd3\xd3", 59) },
+        // After a malformed reference JUCE's parser steps over the end of the text.
+        { "reference cut off by the end", blobFromText ("<STRAKE_STATE><PARAM id=\"mix\" value=\"0\"/>&#x") },
+        { "reference without its semicolon", blobFromText ("<STRAKE_STATE><PARAM id=\"mix\" value=\"&#48\"/></STRAKE_STATE>") },
+        { "unknown entity", blobFromText ("<STRAKE_STATE><PARAM id=\"mix\" value=\"&zero;\"/></STRAKE_STATE>") },
+        { "document type", blobFromText ("<!DOCTYPE STRAKE_STATE><STRAKE_STATE><PARAM id=\"mix\" value=\"0\"/></STRAKE_STATE>") },
     };
 
     for (const auto& [name, blob] : cases)
@@ -286,4 +297,26 @@ TEST_F (GateState, BlobRoundTripIntoAFreshInstance)
     EXPECT_FLOAT_EQ (other.getUiScale(), 1.25f);
     EXPECT_EQ (other.getABCompare().getActive(), 1);
     EXPECT_EQ (blobOf (other), blobOf (gate));
+}
+
+TEST (PluginStateBlob, ASecondABCompareChildNeverStaysInTheTree)
+{
+    TestProduct product;
+    restore (product, blobFromXml ("<STRAKE_STATE><PARAM id=\"amount\" value=\"0.9\"/>"
+                                   "<AB_COMPARE active=\"0\"><SNAPSHOT><PARAM id=\"amount\" value=\"0.2\"/></SNAPSHOT></AB_COMPARE>"
+                                   "<AB_COMPARE active=\"1\"><SNAPSHOT><PARAM id=\"amount\" value=\"0.3\"/></SNAPSHOT></AB_COMPARE>"
+                                   "</STRAKE_STATE>"));
+
+    EXPECT_FALSE (product.getParameterTree().copyState().getChildWithName ("AB_COMPARE").isValid());
+    const auto xml = xmlOf (product);
+    ASSERT_NE (xml, nullptr);
+    int children = 0;
+    for (const auto* child : xml->getChildWithTagNameIterator ("AB_COMPARE"))
+    {
+        juce::ignoreUnused (child);
+        ++children;
+    }
+    EXPECT_EQ (children, 1);
+    EXPECT_EQ (singleLine (*xml->getChildByName ("AB_COMPARE")),
+               "<AB_COMPARE active=\"0\"><SNAPSHOT><PARAM id=\"amount\" value=\"0.2\"/></SNAPSHOT></AB_COMPARE>");
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace statefiles;
 
 namespace
@@ -283,8 +285,15 @@ TEST_F (Presets, MalformedPresetFilesNeverCrashOrLeakValues)
     writePreset ("Wrong root", "<HELLO><PARAM id=\"output\" value=\"6\"/></HELLO>");
     const char badUtf8[] = "<SNAPSHOT description=\"\xff\xff\xff\xff\"><PARAM id=\"output\" value=\"-6\"/></SNAPSHOT>";
     presetFile ("Bad text").replaceWithData (badUtf8, sizeof (badUtf8) - 1);
+    const char pastZero[] = "<SNAPSHOT><PARAM id=\"output\" value=\"-6\"/></SNAPSHOT>\0\xd3\xd3";
+    presetFile ("Past zero").replaceWithData (pastZero, sizeof (pastZero) - 1);
+    writePreset ("Cut reference", "<SNAPSHOT><PARAM id=\"output\" value=\"-6\"/>&#");
     // JUCE's parser would spin forever on this one.
     writePreset ("Endless", "<SNAPSHOT><?x?>text<PARAM id=\"output\" value=\"-9\"/></SNAPSHOT>");
+    // JUCE's parser expands this entity without end, while the list is being built.
+    writePreset ("Self entity", "<!DOCTYPE r [<!ENTITY a \"&xa;\">]><SNAPSHOT description=\"&a;\"/>");
+    writePreset ("Declared", "<!DOCTYPE SNAPSHOT [<!ENTITY v \"-9\">]><SNAPSHOT description=\"&v;\">"
+                             "<PARAM id=\"output\" value=\"&v;\"/></SNAPSHOT>");
     presets().rescan();
 
     edit (state(), "threshold", -10.0f);
@@ -309,8 +318,121 @@ TEST_F (Presets, MalformedPresetFilesNeverCrashOrLeakValues)
     EXPECT_FLOAT_EQ (value ("output"), 6.0f);
     presets().loadPreset (indexOf ("Bad text", false));
     EXPECT_FLOAT_EQ (value ("output"), 6.0f);
+    presets().loadPreset (indexOf ("Past zero", false));
+    EXPECT_FLOAT_EQ (value ("output"), 6.0f);
+    presets().loadPreset (indexOf ("Cut reference", false));
+    EXPECT_FLOAT_EQ (value ("output"), 6.0f);
     presets().loadPreset (indexOf ("Endless", false));
     EXPECT_FLOAT_EQ (value ("output"), 6.0f);
+    for (const auto* name : { "Self entity", "Declared" })
+    {
+        ASSERT_GE (indexOf (name, false), 0) << name; // still listed
+        EXPECT_EQ (presets().getEntries()[(size_t) indexOf (name, false)].description, "") << name;
+        presets().loadPreset (indexOf (name, false));
+        EXPECT_FLOAT_EQ (value ("output"), 6.0f) << name;
+        EXPECT_FALSE (presets().isModified()) << name;
+    }
+}
+
+TEST_F (Presets, AByteOrderMarkIsAccepted)
+{
+    const juce::String mark = juce::CharPointer_UTF8 ("\xef\xbb\xbf");
+    writePreset ("Marked", mark + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                  "<SNAPSHOT description=\"marked\"><PARAM id=\"output\" value=\"-9\"/></SNAPSHOT>");
+    userFolder().getChildFile ("Favourites.txt").replaceWithText (mark + "F:Snare Gate\r\nF:Metal Chug\r\n");
+    gate = std::make_unique<gate::GateProcessor>();
+
+    const auto marked = indexOf ("Marked", false);
+    EXPECT_EQ (presets().getEntries()[(size_t) marked].description, "marked");
+    presets().loadPreset (marked);
+    EXPECT_FLOAT_EQ (value ("output"), -9.0f);
+    EXPECT_TRUE (presets().isFavourite (indexOf ("Snare Gate", true)));
+    EXPECT_TRUE (presets().isFavourite (indexOf ("Metal Chug", true)));
+}
+
+TEST_F (Presets, TwoInstancesKeepEachOthersFavourites)
+{
+    gate::GateProcessor other;
+    presets().setFavourite (indexOf ("Snare Gate", true), true);
+    other.getPresetManager().setFavourite (indexOf ("Metal Chug", true), true);
+    presets().setFavourite (indexOf ("Tom Cleaner", true), true);
+    other.getPresetManager().setFavourite (indexOf ("Snare Gate", true), false);
+
+    const auto lines = juce::StringArray::fromLines (userFolder().getChildFile ("Favourites.txt").loadFileAsString().trim());
+    EXPECT_EQ (lines.joinIntoString ("|"), "F:Metal Chug|F:Tom Cleaner");
+}
+
+TEST_F (Presets, TheCurrentPresetFollowsAHostRestore)
+{
+    presets().loadPreset (indexOf ("Metal Chug", true));
+    const auto saved = blobOf (*gate);
+
+    gate = std::make_unique<gate::GateProcessor>();
+    restore (*gate, saved);
+    EXPECT_EQ (presets().getCurrentIndex(), indexOf ("Metal Chug", true));
+    presets().step (1);
+    EXPECT_EQ (presets().currentPresetName(), "Kick Ducks Bass");
+
+    // Restored onto an instance that had loaded another preset.
+    restore (*gate, saved);
+    presets().step (-1);
+    EXPECT_EQ (presets().currentPresetName(), "Guitar Noise");
+}
+
+TEST_F (Presets, InitAndDefaultAreNoUserPresetNames)
+{
+    ASSERT_TRUE (presets().saveUserPreset ("Mine", {}));
+    const auto mine = indexOf ("Mine", false);
+
+    for (const auto* name : { "Init", "Default", " default ", "INIT:" })
+    {
+        EXPECT_TRUE (strake::PresetManager::whyNameIsRefused (name).containsIgnoreCase ("choose another name")) << name;
+        EXPECT_FALSE (presets().saveUserPreset (name, {})) << name;
+        EXPECT_FALSE (presets().renameUserPreset (mine, name)) << name;
+    }
+    EXPECT_FALSE (presetFile ("Init").exists());
+    EXPECT_FALSE (presetFile ("Default").exists());
+    EXPECT_TRUE (presetFile ("Mine").exists());
+    EXPECT_EQ (presets().currentPresetName(), "Mine");
+
+    EXPECT_EQ (strake::PresetManager::whyNameIsRefused ("Initial"), "");
+    EXPECT_EQ (strake::PresetManager::whyNameIsRefused (" : "), "Type a name for the preset.");
+}
+
+TEST_F (Presets, EachLoadIsOneUndoStep)
+{
+    const auto values = [this]
+    {
+        std::vector<float> v;
+        for (auto* p : gate->getParameters())
+            v.push_back (p->getValue());
+        return v;
+    };
+
+    ASSERT_TRUE (presets().saveAsDefault()); // every default
+    const std::pair<const char*, std::function<void()>> loads[] = {
+        { "factory preset", [this] { presets().loadPreset (indexOf ("Metal Chug", true)); } },
+        { "init", [this] { presets().loadInit(); } },
+        { "default", [this] { presets().loadDefault(); } },
+        { "next", [this] { presets().step (1); } },
+    };
+
+    for (const auto& [name, load] : loads)
+    {
+        presets().loadPreset (indexOf ("Kick Ducks Bass", true));
+        edit (state(), "mix", 40.0f);
+        gate->getUndoManager().clearUndoHistory();
+        edit (state(), "threshold", -12.0f);
+        const auto before = values();
+
+        load();
+        ASSERT_NE (values(), before) << name;
+        gate->getUndoManager().undo();
+        EXPECT_EQ (values(), before) << name;
+        gate->getUndoManager().undo();
+        EXPECT_NEAR (value ("threshold"), -30.0f, 1.0e-4f) << name;
+        EXPECT_FALSE (gate->getUndoManager().canUndo()) << name;
+    }
 }
 
 TEST_F (Presets, MalformedFavouritesFilesAreReadLeniently)
@@ -327,9 +449,12 @@ TEST_F (Presets, MalformedFavouritesFilesAreReadLeniently)
     EXPECT_EQ (presets().favouriteKey (99), "");
     presets().setFavourite (99, true);
 
-    // Not UTF-8 at all: unreadable, so no favourites.
+    // Not UTF-8 at all, or a declaration none of ours holds: unreadable, so no favourites.
     const char binary[] = "F:Snare Gate\r\n\xff\xfe\xc3";
     favourites.replaceWithData (binary, sizeof (binary) - 1);
+    gate = std::make_unique<gate::GateProcessor>();
+    EXPECT_FALSE (presets().isFavourite (3));
+    favourites.replaceWithText ("<!DOCTYPE r [<!ENTITY a \"&xa;\">]>\r\nF:Snare Gate\r\n");
     gate = std::make_unique<gate::GateProcessor>();
     EXPECT_FALSE (presets().isFavourite (3));
 }
@@ -365,11 +490,22 @@ TEST_F (Presets, DefaultIsAppliedAtStartWithNothingToUndo)
 
 TEST_F (Presets, UnreadableDefaultIsIgnoredAtStart)
 {
-    userFolder().createDirectory();
-    userFolder().getChildFile ("Default.strakepreset").replaceWithText ("<<<");
-    gate = std::make_unique<gate::GateProcessor>();
-    EXPECT_FLOAT_EQ (value ("threshold"), -40.0f);
-    EXPECT_FALSE (gate->getUndoManager().canUndo());
+    const char* texts[] = {
+        "<<<",
+        "<!DOCTYPE r [<!ENTITY a \"&xa;\">]><SNAPSHOT description=\"&a;\"/>",
+        "<!DOCTYPE SNAPSHOT [<!ENTITY t \"-10\">]><SNAPSHOT><PARAM id=\"threshold\" value=\"&t;\"/></SNAPSHOT>",
+    };
+
+    for (const auto* text : texts)
+    {
+        userFolder().createDirectory();
+        userFolder().getChildFile ("Default.strakepreset").replaceWithText (text);
+        gate = std::make_unique<gate::GateProcessor>();
+        EXPECT_FLOAT_EQ (value ("threshold"), -40.0f) << text;
+        EXPECT_FALSE (gate->getUndoManager().canUndo()) << text;
+        presets().loadDefault();
+        EXPECT_FLOAT_EQ (value ("threshold"), -40.0f) << text;
+    }
 }
 
 namespace

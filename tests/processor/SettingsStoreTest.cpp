@@ -37,3 +37,24 @@ TEST (SettingsStore, SkinIsWrittenThroughAndReadCaseSensitively)
     store.removeValue ("skin");
     ASSERT_TRUE (store.saveIfNeeded());
 }
+
+TEST (SettingsStore, AFileWithADeclarationIsNeverParsedNorOverwritten)
+{
+    auto options = strake::settingsStoreOptions();
+    options.applicationName = "hostile-settings";
+    const auto file = options.getDefaultFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const juce::String hostile ("<!DOCTYPE r [<!ENTITY a \"&xa;\">]>"
+                                "<PROPERTIES><VALUE name=\"skin\" val=\"&a;\"/></PROPERTIES>");
+    ASSERT_TRUE (file.replaceWithText (hostile));
+
+    const auto store = strake::openSettingsStore (options);
+    EXPECT_EQ (store->getValue ("skin", "instrument"), "instrument");
+    store->setValue ("skin", "dark");
+    EXPECT_FALSE (store->saveIfNeeded());
+    EXPECT_EQ (file.loadFileAsString(), hostile);
+
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"skin\" val=\"dark\"/></PROPERTIES>"));
+    EXPECT_EQ (strake::openSettingsStore (options)->getValue ("skin", "instrument"), "dark");
+    file.deleteFile();
+}

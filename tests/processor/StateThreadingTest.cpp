@@ -1,4 +1,5 @@
 #include "gate/GateProcessor.h"
+#include "strake/editor/ToggleChip.h"
 #include "support/StateFiles.h"
 
 #include <gtest/gtest.h>
@@ -66,4 +67,56 @@ TEST (StateThreads, HostStateCallsRaceTheMessageThreadSafely)
     EXPECT_EQ (unreadable.load(), 0);
     for (auto* parameter : gate.getParameters())
         EXPECT_TRUE (std::isfinite (parameter->getValue()));
+}
+
+namespace
+{
+strake::ToggleChip* findChip (juce::Component& parent, const juce::String& label)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* chip = dynamic_cast<strake::ToggleChip*> (child); chip != nullptr && chip->label == label)
+            return chip;
+        if (auto* found = findChip (*child, label))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The editor writes the interface scale and opens undo steps while the host saves and restores.
+TEST (StateThreads, EditorResizesAndChipTogglesRaceTheHostSafely)
+{
+    startWithEmptyUserFolder();
+    gate::GateProcessor gate;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (gate.createEditor());
+    auto* bypassChip = findChip (*editor, "Bypass");
+    ASSERT_NE (bypassChip, nullptr);
+    const auto earlier = blobOf (gate);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> unreadable { 0 };
+    std::thread host ([&]
+    {
+        for (int round = 0; ! stop.load(); ++round)
+        {
+            const auto blob = blobOf (gate);
+            if (juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()) == nullptr)
+                ++unreadable;
+            restore (gate, round % 2 == 0 ? earlier : blob);
+        }
+    });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        editor->setSize (820 + 4 * (i % 50), 620 + 3 * (i % 50));
+        bypassChip->toggle();
+    }
+
+    stop.store (true);
+    host.join();
+
+    EXPECT_EQ (unreadable.load(), 0);
+    editor->setSize (1230, 930);
+    EXPECT_FLOAT_EQ (gate.getUiScale(), 1.5f);
 }

@@ -292,6 +292,34 @@ TEST_F (BaseFixture, LatencyChangeMovesTheDryPathAndTellsTheHost)
         ASSERT_EQ (output.getSample (0, i), delayed (input, 0, i, 200)) << i;
 }
 
+TEST_F (BaseFixture, LatencyChangeWhileFullyBypassedReachesTheHost)
+{
+    setBypass (true);
+    harness::run (product, harness::signal (9600), block);
+    product.latency = 200;
+    harness::run (product, harness::signal (block), block);
+    EXPECT_EQ (product.getLatencySamples(), 200);
+}
+
+TEST (BaseUnprepared, ABlockBeforePrepareOrAfterReleaseGivesTheInputBack)
+{
+    TestProduct product;
+    const auto input = harness::signal (1024);
+    const auto expectInputBack = [&] (const char* when)
+    {
+        const auto output = harness::run (product, input, 512);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (c, i), input.getSample (c, i)) << when << " " << i;
+    };
+
+    expectInputBack ("before prepare");
+    harness::prepare (product, rate, block);
+    harness::run (product, input, block);
+    product.releaseResources();
+    expectInputBack ("after release");
+}
+
 TEST_F (BaseFixture, MeterCountsEverySampleOnce)
 {
     harness::run (product, harness::signal (4 * block, 0.5f), block);

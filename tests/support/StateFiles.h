@@ -44,16 +44,17 @@ inline juce::MemoryBlock blobFromXml (const juce::String& text)
 }
 
 // A blob around any text, as copyXmlToBinary lays it out, even text it would never write.
-inline juce::MemoryBlock blobFromText (const char* text)
+inline juce::MemoryBlock blobFromText (const char* text, size_t length)
 {
     juce::MemoryOutputStream out;
-    const auto length = std::strlen (text);
     out.writeInt (0x21324356);
     out.writeInt ((int) length);
     out.write (text, length);
     out.writeByte (0);
     return out.getMemoryBlock();
 }
+
+inline juce::MemoryBlock blobFromText (const char* text) { return blobFromText (text, std::strlen (text)); }
 
 inline void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
 {

@@ -4,9 +4,9 @@
 #include <string>
 
 // Points HOME at a fresh, empty folder so nothing reads or writes the real user's folders.
-inline void useTemporaryHome (const char* prefix)
+inline void useTemporaryHome (const char* prefix, const char* parent = "/tmp")
 {
-    std::string pattern = std::string ("/tmp/") + prefix + "-XXXXXX";
+    std::string pattern = std::string (parent) + "/" + prefix + "-XXXXXX";
     if (mkdtemp (pattern.data()) == nullptr)
         std::abort();
 
