@@ -407,6 +407,7 @@ void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& i
                 safe->prompt.reset();
         });
     };
+    prompt->check = [] (const juce::String& name) { return PresetManager::whyNameIsRefused (name); };
     prompt->onAccept = [safe, callback] (const juce::String& text) {
         if (safe != nullptr && callback != nullptr)
             callback (text);

@@ -42,6 +42,7 @@ void TextPrompt::finished (int result)
     {
         if (const auto reason = check (text); reason.isNotEmpty())
         {
+            refusal = reason;
             window->setMessage (reason);
             if (auto* parent = window->getParentComponent())
                 window->setCentrePosition (parent->getLocalBounds().getCentre());

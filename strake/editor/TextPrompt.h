@@ -29,12 +29,15 @@ public:
 
     juce::AlertWindow& getWindow() noexcept { return *window; }
     juce::TextEditor& getEditor() noexcept { return *window->getTextEditor ("text"); }
+    // The reason shown for the last refused text; empty while none was refused.
+    const juce::String& getRefusal() const noexcept { return refusal; }
 
 private:
     void enterModalState();
     void finished (int result);
 
     std::unique_ptr<juce::AlertWindow> window;
+    juce::String refusal;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextPrompt)
 };

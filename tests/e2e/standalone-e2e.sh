@@ -30,15 +30,23 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 "$app" >"$work/app.log" 2>&1 &
 appPid=$!
 window=$(xdotool search --sync --onlyvisible --name "^Pallix Noise Gate$" | head -1)
-# Top left, so the window still fits the screen at twice the size (the window may still be
-# placing itself, so repeat until it stays).
-for _ in $(seq 50); do
-    xdotool windowmove "$window" 0 0
-    sleep 0.2
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    [ "$X" -eq 0 ] && [ "$Y" -eq 0 ] && break
-done
-sleep 1
+# Top left, so the window still fits the screen at twice the size. The window may still be placing
+# itself (and places itself again after a resize), so repeat until it stays there.
+park() {
+    local settled=0
+    for _ in $(seq 60); do
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        if [ "$X" -eq 0 ] && [ "$Y" -eq 0 ]; then
+            settled=$((settled + 1))
+            [ $settled -ge 3 ] && return 0
+        else
+            settled=0
+            xdotool windowmove "$window" 0 0
+        fi
+        sleep 0.2
+    done
+}
+park
 
 # The editor sits at the bottom of the window, inside a thin border; positions below are in the
 # editor's design coordinates (820 x 620), scaled by the editor's current size.
@@ -88,13 +96,18 @@ shot 04-edited
 # Twice the size: the whole editor scales.
 xdotool windowsize "$window" 1648 1304
 sleep 1.5
+park
 scale=2
 shot 05-resized-2x
 
-# Quit through the window's close button; the Standalone saves its state on the way out.
-origin
-xdotool mousemove $((X + WIDTH - 18)) $((Y + 14)) click 1
-for _ in $(seq 100); do kill -0 "$appPid" 2>/dev/null || break; sleep 0.1; done
+# Quit through the window's close button; the Standalone saves its state on the way out. A busy
+# machine may swallow the first click while the window is still settling, so click again.
+for attempt in 1 2 3; do
+    origin
+    xdotool mousemove $((X + WIDTH - 18)) $((Y + 14)) click 1
+    for _ in $(seq 100); do kill -0 "$appPid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$appPid" 2>/dev/null || break
+done
 kill -0 "$appPid" 2>/dev/null && { echo "FAILED: the Standalone did not quit from its close button"; exit 1; }
 appPid=""
 

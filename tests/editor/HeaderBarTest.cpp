@@ -314,19 +314,22 @@ TEST_F (Header, PromptRefusesBlankNamesAndIsDeletedAfterItCloses)
     EXPECT_EQ (received, "rename Night Gate");
 }
 
-TEST_F (Header, PromptCheckKeepsItOpenWithTheReason)
+TEST_F (Header, PromptRefusesReservedNamesWithTheReason)
 {
     int accepted = 0;
     header->showTextPrompt ("Save preset", "", "Save", [&] (const juce::String&) { ++accepted; });
     auto* prompt = header->getPrompt();
-    prompt->check = [] (const juce::String& name) { return name == "Init" ? juce::String ("That name is taken") : juce::String(); };
 
-    prompt->getEditor().setText ("Init");
-    prompt->getWindow().exitModalState (1);
-    deliverMessages();
-    ASSERT_EQ (header->getPrompt(), prompt);
-    EXPECT_TRUE (prompt->getWindow().isCurrentlyModal (false));
-    EXPECT_EQ (accepted, 0);
+    for (const auto* reserved : { "Init", "Default" })
+    {
+        prompt->getEditor().setText (reserved);
+        prompt->getWindow().exitModalState (1);
+        deliverMessages();
+        ASSERT_EQ (header->getPrompt(), prompt);
+        EXPECT_TRUE (prompt->getWindow().isCurrentlyModal (false));
+        EXPECT_TRUE (prompt->getRefusal().containsIgnoreCase ("choose another name")) << reserved;
+        EXPECT_EQ (accepted, 0);
+    }
 
     prompt->getEditor().setText ("Mine");
     prompt->getWindow().exitModalState (1);
