@@ -1,6 +1,7 @@
 // What the editor costs to draw: a plate render (done once per size and scale), the cached
-// paths that run every frame (plate blit, shadow hit), and a whole editor frame.
+// paths that run every frame (plate blit, shadow hit), and whole editor frames over live audio.
 
+#include "gate/GateEditor.h"
 #include "gate/GateProcessor.h"
 #include "gate/GateScreen.h"
 #include "strake/umbra/OutputStrip.h"
@@ -50,15 +51,6 @@ void shadowFromCache (benchmark::State& state)
 }
 BENCHMARK (shadowFromCache)->Unit (benchmark::kMicrosecond);
 
-void gateEditorFrame (benchmark::State& state)
-{
-    gate::GateProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    const auto scale = (float) state.range (0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize (editor->createComponentSnapshot (editor->getLocalBounds(), true, scale));
-}
-BENCHMARK (gateEditorFrame)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 // A drum-like key for the gate: a decaying noise hit every quarter second over a quiet floor.
 juce::AudioBuffer<float> hitsOverNoise (int numSamples, double sampleRate)
 {
@@ -74,20 +66,123 @@ juce::AudioBuffer<float> hitsOverNoise (int numSamples, double sampleRate)
     return buffer;
 }
 
-// The history screen scrolling live audio, as a display frame sees it: one sixtieth of a second
-// of audio through the processor, the refresh step, and a repaint of the plot area through the
-// software renderer. Prints the mean and the 99th percentile of the paint time.
+// Live audio as a display frame sees it: one sixtieth of a second through the prepared processor.
+class LiveAudio
+{
+public:
+    explicit LiveAudio (gate::GateProcessor& gateProcessor) : processor (gateProcessor)
+    {
+        processor.setRateAndBufferSizeDetails (sampleRate, frameSamples);
+        processor.prepareToPlay (sampleRate, frameSamples);
+    }
+
+    void nextFrame()
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, audio, c, position, frameSamples);
+        position = (position + frameSamples) % audio.getNumSamples();
+        processor.processBlock (block, midi);
+    }
+
+private:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int frameSamples = 800;
+    gate::GateProcessor& processor;
+    juce::AudioBuffer<float> audio { hitsOverNoise (frameSamples * 600, sampleRate) };
+    juce::AudioBuffer<float> block { 2, frameSamples };
+    juce::MidiBuffer midi;
+    int position = 0;
+};
+
+// Times each frame by hand and reports the mean and the 99th percentile, which averages hide.
+class FrameTimes
+{
+public:
+    explicit FrameTimes (benchmark::State& benchmarkState) : state (benchmarkState) { frameMs.reserve (600); }
+
+    template <typename Frame>
+    void time (Frame&& frame)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime (elapsed);
+        frameMs.push_back (elapsed * 1000.0);
+    }
+
+    void report()
+    {
+        std::sort (frameMs.begin(), frameMs.end());
+        double sum = 0.0;
+        for (const auto ms : frameMs)
+            sum += ms;
+        state.counters["mean_ms"] = sum / (double) frameMs.size();
+        state.counters["p99_ms"] = frameMs[(size_t) ((double) (frameMs.size() - 1) * 0.99)];
+    }
+
+private:
+    benchmark::State& state;
+    std::vector<double> frameMs;
+};
+
+// The whole editor at an interface scale with the screen scrolling live audio: each frame runs the
+// screen's and the strip's frame updates and paints the editor through the software renderer, either
+// clipped to the areas those updates repaint (a display frame) or whole (a resize or a finish change).
+void gateEditorFrame (benchmark::State& state)
+{
+    gate::GateProcessor processor;
+    LiveAudio audio (processor);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto& gateEditor = dynamic_cast<gate::GateEditor&> (*editor);
+    auto& screen = gateEditor.getScreen();
+    auto& strip = gateEditor.getOutputStrip();
+    gateEditor.setInterfaceScale ((float) state.range (0));
+
+    juce::Image target (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (target);
+    editor->paintEntireComponent (g, true); // the first frame builds every cached layer
+
+    juce::RectangleList<int> repainted (editor->getLocalBounds());
+    if (state.range (1) == 0)
+    {
+        repainted.clear();
+        repainted.add (editor->getLocalArea (&screen, screen.getPlotArea().expanded (2)));
+        repainted.add (editor->getLocalArea (&strip, strip.meterRepaintArea()));
+    }
+
+    FrameTimes times (state);
+    double clock = 1.0;
+    for (auto _ : state)
+    {
+        audio.nextFrame();
+        times.time ([&]
+                    {
+                        screen.refresh (clock);
+                        strip.advanceFrame (1.0 / 60.0);
+                        g.saveState();
+                        g.reduceClipRegion (repainted);
+                        editor->paintEntireComponent (g, true);
+                        g.restoreState();
+                    });
+        clock += 1.0 / 60.0;
+    }
+    times.report();
+}
+BENCHMARK (gateEditorFrame)
+    ->ArgNames ({ "scale", "whole" })
+    ->Args ({ 1, 0 })
+    ->Args ({ 2, 0 })
+    ->Args ({ 1, 1 })
+    ->Args ({ 2, 1 })
+    ->Iterations (600)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
+
+// The history screen alone scrolling live audio: the refresh step and a repaint of the plot area.
 void gateScreenFrame (benchmark::State& state)
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int frameSamples = 800;
     gate::GateProcessor processor;
-    processor.setRateAndBufferSizeDetails (sampleRate, frameSamples);
-    processor.prepareToPlay (sampleRate, frameSamples);
-    const auto audio = hitsOverNoise (frameSamples * 600, sampleRate);
-    juce::AudioBuffer<float> block (2, frameSamples);
-    juce::MidiBuffer midi;
-
+    LiveAudio audio (processor);
     gate::GateScreen screen (processor);
     screen.setBounds (0, 0, 716, 536);
     screen.setPlotArea ({ 22, 10, 682, 180 });
@@ -98,35 +193,22 @@ void gateScreenFrame (benchmark::State& state)
     g.addTransform (juce::AffineTransform::scale (scale));
     screen.paintEntireComponent (g, true); // builds the cached background
 
-    std::vector<double> frameMs;
-    frameMs.reserve (600);
-    int position = 0;
+    FrameTimes times (state);
     double clock = 1.0;
     for (auto _ : state)
     {
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, audio, c, position, frameSamples);
-        position = (position + frameSamples) % audio.getNumSamples();
-        processor.processBlock (block, midi);
+        audio.nextFrame();
         screen.refresh (clock);
         clock += 1.0 / 60.0;
-
-        const auto start = std::chrono::steady_clock::now();
-        g.saveState();
-        g.reduceClipRegion (screen.getPlotArea().expanded (2));
-        screen.paintEntireComponent (g, true);
-        g.restoreState();
-        const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime (elapsed);
-        frameMs.push_back (elapsed * 1000.0);
+        times.time ([&]
+                    {
+                        g.saveState();
+                        g.reduceClipRegion (screen.getPlotArea().expanded (2));
+                        screen.paintEntireComponent (g, true);
+                        g.restoreState();
+                    });
     }
-
-    std::sort (frameMs.begin(), frameMs.end());
-    double sum = 0.0;
-    for (const auto ms : frameMs)
-        sum += ms;
-    state.counters["mean_ms"] = sum / (double) frameMs.size();
-    state.counters["p99_ms"] = frameMs[(size_t) ((double) (frameMs.size() - 1) * 0.99)];
+    times.report();
 }
 BENCHMARK (gateScreenFrame)->Arg (1)->Arg (2)->Iterations (600)->UseManualTime()->Unit (benchmark::kMillisecond);
 

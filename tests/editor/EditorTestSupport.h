@@ -30,6 +30,19 @@ inline juce::MouseEvent mouseEventFor (juce::Component& component, juce::Point<f
              &component, &component, now, position, now, clicks, false };
 }
 
+// Counts the host gestures of one parameter.
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~GestureCounter() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended) += 1; }
+
+    juce::AudioProcessorParameter& parameter;
+    int begun = 0, ended = 0;
+};
+
 // Sets the skin for one test and restores the default afterwards.
 struct ScopedSkin
 {

@@ -58,6 +58,18 @@ public:
         send (window.getLocalPoint (&target, local), {});
     }
 
+    // Presses at `from`, moves to `to` with the button held and lets go there.
+    void drag (juce::Component& target, juce::Point<float> from, juce::Point<float> to)
+    {
+        const auto start = window.getLocalPoint (&target, from), end = window.getLocalPoint (&target, to);
+        send (start, {});
+        send (start, juce::ModifierKeys::leftButtonModifier);
+        send ((start + end) / 2.0f, juce::ModifierKeys::leftButtonModifier);
+        send (end, juce::ModifierKeys::leftButtonModifier);
+        send (end, {});
+        time += 600;
+    }
+
 private:
     void send (juce::Point<float> at, juce::ModifierKeys buttons)
     {

@@ -10,19 +10,6 @@ using gate::GateScreen;
 
 namespace
 {
-// Counts the host gestures of one parameter.
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~GestureCounter() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended) += 1; }
-
-    juce::AudioProcessorParameter& parameter;
-    int begun = 0, ended = 0;
-};
-
 // The screen as the editor places it: 716 x 536 with the plot area at (22, 10, 682, 180).
 struct Screen : ::testing::Test
 {
