@@ -151,8 +151,8 @@ HeaderBar::HeaderBar (StrakeProcessor& processorToShow, const juce::String& prod
     previousButton.onClick = [this] { presets.step (-1); };
     nextButton.onClick = [this] { presets.step (1); };
     saveButton.onClick = [this] { showSaveDialog(); };
-    undoButton.onClick = [this] { undoManager.undo(); };
-    redoButton.onClick = [this] { undoManager.redo(); };
+    undoButton.onClick = [this] { processor.undo(); };
+    redoButton.onClick = [this] { processor.redo(); };
     // A click on a chip always selects its side; the refresh then sets both chips from the store.
     chipA.onToggle = [this] (bool) {
         abCompare.switchTo (0);

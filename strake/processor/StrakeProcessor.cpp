@@ -708,6 +708,18 @@ void StrakeProcessor::setUiScale (float scale)
     parameters.state.setProperty (ids::uiScale, scale, nullptr);
 }
 
+bool StrakeProcessor::undo()
+{
+    const juce::ScopedLock sl (treeLock);
+    return undoManager.undo();
+}
+
+bool StrakeProcessor::redo()
+{
+    const juce::ScopedLock sl (treeLock);
+    return undoManager.redo();
+}
+
 void StrakeProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     juce::ValueTree copy;

@@ -84,7 +84,8 @@ strake::ToggleChip* findChip (juce::Component& parent, const juce::String& label
 }
 } // namespace
 
-// The editor writes the interface scale and opens undo steps while the host saves and restores.
+// The editor writes the interface scale, opens undo steps and undoes them while the host saves
+// and restores.
 TEST (StateThreads, EditorResizesAndChipTogglesRaceTheHostSafely)
 {
     startWithEmptyUserFolder();
@@ -111,6 +112,10 @@ TEST (StateThreads, EditorResizesAndChipTogglesRaceTheHostSafely)
     {
         editor->setSize (820 + 4 * (i % 50), 620 + 3 * (i % 50));
         bypassChip->toggle();
+        if (i % 3 == 2)
+            gate.undo();
+        if (i % 5 == 4)
+            gate.redo();
     }
 
     stop.store (true);
