@@ -14,10 +14,7 @@ constexpr double maximumCorrectionDb = 24.0;
 
 void LoudnessMatch::prepare (double sr)
 {
-    for (auto& k : dryWeighting)
-        k.prepare (sr);
-    for (auto& k : wetWeighting)
-        k.prepare (sr);
+    weighting.prepare (sr);
 
     blockLength = std::max (1, (int) std::round (sr * 0.1));
     gain = targetGain = 1.0;
@@ -28,10 +25,7 @@ void LoudnessMatch::prepare (double sr)
 
 void LoudnessMatch::resetMeasurement() noexcept
 {
-    for (auto& k : dryWeighting)
-        k.reset();
-    for (auto& k : wetWeighting)
-        k.reset();
+    weighting.reset();
 
     drySum = wetSum = 0.0;
     blockPosition = 0;
@@ -95,48 +89,27 @@ void LoudnessMatch::process (const float* const* dry, float* const* wet, int num
     publish();
 }
 
-namespace
-{
-// Runs several independent filters side by side: each biquad is a chain of dependent
-// multiply-adds, so interleaving them keeps the processor busy instead of waiting.
-template <size_t chains>
-void addWeightedEnergy (std::array<KWeighting*, chains> filters, std::array<const float*, chains> inputs,
-                        std::array<double*, chains> sums, int count) noexcept
-{
-    std::array<KWeighting, chains> local;
-    std::array<double, chains> energy {};
-    for (size_t k = 0; k < chains; ++k)
-        local[k] = *filters[k];
-
-    for (int i = 0; i < count; ++i)
-        for (size_t k = 0; k < chains; ++k)
-        {
-            const auto y = local[k].process (inputs[k][i]);
-            energy[k] += y * y;
-        }
-
-    for (size_t k = 0; k < chains; ++k)
-    {
-        *filters[k] = local[k];
-        *sums[k] += energy[k];
-    }
-}
-} // namespace
-
 void LoudnessMatch::measure (const float* const* dry, const float* const* wet, int channels, int start,
                              int count) noexcept
 {
+    // Summed per lane first, then dry and wet channel by channel, in the order a
+    // channel-by-channel measurement would add them.
+    double energy[KWeighting::maxLanes] {};
     if (channels == 2)
     {
-        addWeightedEnergy<4> ({ &dryWeighting[0], &dryWeighting[1], &wetWeighting[0], &wetWeighting[1] },
-                              { dry[0] + start, dry[1] + start, wet[0] + start, wet[1] + start },
-                              { &drySum, &drySum, &wetSum, &wetSum }, count);
+        const float* inputs[] = { dry[0] + start, wet[0] + start, dry[1] + start, wet[1] + start };
+        weighting.addEnergy<4> (inputs, energy, count);
     }
     else if (channels == 1)
     {
-        addWeightedEnergy<2> ({ &dryWeighting[0], &wetWeighting[0] }, { dry[0] + start, wet[0] + start },
-                              { &drySum, &wetSum }, count);
+        const float* inputs[] = { dry[0] + start, wet[0] + start };
+        weighting.addEnergy<2> (inputs, energy, count);
     }
+
+    drySum += energy[0];
+    drySum += energy[2];
+    wetSum += energy[1];
+    wetSum += energy[3];
 }
 
 void LoudnessMatch::applyGain (float* const* wet, int channels, int start, int count) noexcept

@@ -30,7 +30,8 @@ private:
     void closeMeasurementBlock() noexcept;
     void publish() noexcept;
 
-    std::array<KWeighting, 2> dryWeighting, wetWeighting;
+    // Lanes: dry and wet of the first channel, then of the second.
+    KWeighting weighting;
     int blockLength = 4410;
     double smoothing = 0.0;
     double gain = 1.0, targetGain = 1.0;
