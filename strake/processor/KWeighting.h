@@ -19,9 +19,11 @@ public:
     void reset() noexcept;
 
     // Filters count samples of inputs[0 .. lanes-1] and adds each lane's sum of squared
-    // outputs to energy[lane]. Lanes beyond `lanes` keep their state.
-    template <int lanes>
-    void addEnergy (const float* const* inputs, double* energy, int count) noexcept;
+    // outputs to energy[lane]. Lanes beyond `lanes` keep their state. afterSample(i) runs once
+    // sample i is filtered (it may then change the inputs' sample i): a caller's own per-sample
+    // chain placed there overlaps with the filters' instead of waiting for a second loop.
+    template <int lanes, typename AfterSample>
+    void addEnergy (const float* const* inputs, double* energy, int count, AfterSample&& afterSample) noexcept;
 
 private:
     // The high-pass numerator is (1, -2, 1): exact in double, so it is written into the recursion.
@@ -31,8 +33,8 @@ private:
     std::array<double, maxLanes> shelfS1 {}, shelfS2 {}, passS1 {}, passS2 {};
 };
 
-template <int lanes>
-void KWeighting::addEnergy (const float* const* inputs, double* energy, int count) noexcept
+template <int lanes, typename AfterSample>
+void KWeighting::addEnergy (const float* const* inputs, double* energy, int count, AfterSample&& afterSample) noexcept
 {
     static_assert (lanes > 0 && lanes <= maxLanes);
 
@@ -51,6 +53,7 @@ void KWeighting::addEnergy (const float* const* inputs, double* energy, int coun
     const auto pa1 = passA1, pa2 = passA2;
 
     for (int i = 0; i < count; ++i)
+    {
         for (int k = 0; k < lanes; ++k)
         {
             const double x = inputs[k][i];
@@ -63,6 +66,8 @@ void KWeighting::addEnergy (const float* const* inputs, double* energy, int coun
             t2[k] = y - pa2 * z;
             sum[k] += z * z;
         }
+        afterSample (i);
+    }
 
     for (int k = 0; k < lanes; ++k)
     {

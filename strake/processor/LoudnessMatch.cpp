@@ -71,17 +71,19 @@ void LoudnessMatch::process (const float* const* dry, float* const* wet, int num
             continue;
         }
 
-        measure (dry, wet, channels, start, run);
-        blockPosition += run;
-        if (blockPosition < blockLength)
+        // The sample that closes a block is measured before the new target applies to it.
+        const auto closes = blockPosition + run == blockLength;
+        const auto together = closes ? run - 1 : run;
+        measureAndApplyGain (dry, wet, channels, start, together);
+        if (closes)
         {
-            applyGain (wet, channels, start, run);
+            measure (dry, wet, channels, start + together, 1, [] (int) {});
+            closeMeasurementBlock();
+            applyGain (wet, channels, start + together, 1);
         }
         else
         {
-            applyGain (wet, channels, start, run - 1);
-            closeMeasurementBlock();
-            applyGain (wet, channels, start + run - 1, 1);
+            blockPosition += run;
         }
         start += run;
     }
@@ -89,8 +91,9 @@ void LoudnessMatch::process (const float* const* dry, float* const* wet, int num
     publish();
 }
 
-void LoudnessMatch::measure (const float* const* dry, const float* const* wet, int channels, int start,
-                             int count) noexcept
+template <typename AfterSample>
+void LoudnessMatch::measure (const float* const* dry, float* const* wet, int channels, int start, int count,
+                             AfterSample&& afterSample) noexcept
 {
     // Summed per lane first, then dry and wet channel by channel, in the order a
     // channel-by-channel measurement would add them.
@@ -98,18 +101,32 @@ void LoudnessMatch::measure (const float* const* dry, const float* const* wet, i
     if (channels == 2)
     {
         const float* inputs[] = { dry[0] + start, wet[0] + start, dry[1] + start, wet[1] + start };
-        weighting.addEnergy<4> (inputs, energy, count);
+        weighting.addEnergy<4> (inputs, energy, count, afterSample);
     }
     else if (channels == 1)
     {
         const float* inputs[] = { dry[0] + start, wet[0] + start };
-        weighting.addEnergy<2> (inputs, energy, count);
+        weighting.addEnergy<2> (inputs, energy, count, afterSample);
     }
 
     drySum += energy[0];
     drySum += energy[2];
     wetSum += energy[1];
     wetSum += energy[3];
+}
+
+void LoudnessMatch::measureAndApplyGain (const float* const* dry, float* const* wet, int channels, int start,
+                                         int count) noexcept
+{
+    // The gain glide is a dependent chain of its own; run beside the filters it costs little.
+    auto g = gain;
+    const auto target = targetGain, coefficient = smoothing;
+    measure (dry, wet, channels, start, count, [&] (int i) {
+        g += (target - g) * coefficient;
+        for (int c = 0; c < channels; ++c)
+            wet[c][start + i] = (float) (wet[c][start + i] * g);
+    });
+    gain = g;
 }
 
 void LoudnessMatch::applyGain (float* const* wet, int channels, int start, int count) noexcept

@@ -25,7 +25,10 @@ private:
     static constexpr int minimumBlocks = 5;
 
     void resetMeasurement() noexcept;
-    void measure (const float* const* dry, const float* const* wet, int channels, int start, int count) noexcept;
+    template <typename AfterSample>
+    void measure (const float* const* dry, float* const* wet, int channels, int start, int count,
+                  AfterSample&& afterSample) noexcept;
+    void measureAndApplyGain (const float* const* dry, float* const* wet, int channels, int start, int count) noexcept;
     void applyGain (float* const* wet, int channels, int start, int count) noexcept;
     void closeMeasurementBlock() noexcept;
     void publish() noexcept;
