@@ -1,5 +1,6 @@
 #include "strake/processor/CrossfadeDelayLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -120,9 +121,15 @@ int CrossfadeDelayLine::crossfadeRun (const float* const* inputs, float* const* 
                                       int available) noexcept
 {
     // The same arithmetic as process/advance, with the gains worked out once for all channels.
+    // The run stops where the write or either read would wrap, so the mix loop reads contiguous
+    // memory and vectorises; it stops before it could overwrite a sample it has yet to read.
     constexpr int chunk = 64;
+    const auto readIndex = (writeIndex - delay) & mask;
+    const auto previousIndex = (writeIndex - previousDelay) & mask;
+    const auto run = std::min ({ available, fadeRemaining, chunk, size - writeIndex, size - readIndex,
+                                  size - previousIndex, size - juce::jmax (delay, previousDelay) });
+
     float gains[chunk];
-    const auto run = juce::jmin (available, fadeRemaining, chunk);
     for (int k = 0; k < run; ++k)
     {
         gains[k] = fadeGain;
@@ -135,17 +142,15 @@ int CrossfadeDelayLine::crossfadeRun (const float* const* inputs, float* const* 
 
     for (int c = 0; c < numChannels; ++c)
     {
+        // Written before it is read: a delay of 0 returns the input, and inputs may alias outputs.
         auto* data = buffer.getWritePointer (c);
-        const auto* in = inputs[c] + offset;
+        std::memmove (data + writeIndex, inputs[c] + offset, sizeof (float) * (size_t) run);
+
+        const auto* y = data + readIndex;
+        const auto* yp = data + previousIndex;
         auto* out = outputs[c] + offset;
         for (int k = 0; k < run; ++k)
-        {
-            const auto w = (writeIndex + k) & mask;
-            data[w] = in[k];
-            const auto y = data[(w - delay) & mask];
-            const auto yp = data[(w - previousDelay) & mask];
-            out[k] = yp + gains[k] * (y - yp);
-        }
+            out[k] = yp[k] + gains[k] * (y[k] - yp[k]);
     }
 
     writeIndex = (writeIndex + run - 1) & mask;

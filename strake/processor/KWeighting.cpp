@@ -12,27 +12,27 @@ void KWeighting::prepare (double sr)
         const auto vb = std::pow (vh, 0.4996667741545416);
         const auto q = 0.7071752369554196;
         const auto a0 = 1.0 + k / q + k * k;
-        shelf.b0 = (vh + vb * k / q + k * k) / a0;
-        shelf.b1 = 2.0 * (k * k - vh) / a0;
-        shelf.b2 = (vh - vb * k / q + k * k) / a0;
-        shelf.a1 = 2.0 * (k * k - 1.0) / a0;
-        shelf.a2 = (1.0 - k / q + k * k) / a0;
+        shelfB0 = (vh + vb * k / q + k * k) / a0;
+        shelfB1 = 2.0 * (k * k - vh) / a0;
+        shelfB2 = (vh - vb * k / q + k * k) / a0;
+        shelfA1 = 2.0 * (k * k - 1.0) / a0;
+        shelfA2 = (1.0 - k / q + k * k) / a0;
     }
     {
         const auto k = std::tan (119.8061151453059 / sr);
         const auto q = 0.5003270373238773;
         const auto a0 = 1.0 + k / q + k * k;
-        highPass.b0 = 1.0;
-        highPass.b1 = -2.0;
-        highPass.b2 = 1.0;
-        highPass.a1 = 2.0 * (k * k - 1.0) / a0;
-        highPass.a2 = (1.0 - k / q + k * k) / a0;
+        passA1 = 2.0 * (k * k - 1.0) / a0;
+        passA2 = (1.0 - k / q + k * k) / a0;
     }
     reset();
 }
 
 void KWeighting::reset() noexcept
 {
-    shelf.s1 = shelf.s2 = highPass.s1 = highPass.s2 = 0.0;
+    shelfS1.fill (0.0);
+    shelfS2.fill (0.0);
+    passS1.fill (0.0);
+    passS2.fill (0.0);
 }
 } // namespace strake

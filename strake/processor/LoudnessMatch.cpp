@@ -14,10 +14,7 @@ constexpr double maximumCorrectionDb = 24.0;
 
 void LoudnessMatch::prepare (double sr)
 {
-    for (auto& k : dryWeighting)
-        k.prepare (sr);
-    for (auto& k : wetWeighting)
-        k.prepare (sr);
+    weighting.prepare (sr);
 
     blockLength = std::max (1, (int) std::round (sr * 0.1));
     gain = targetGain = 1.0;
@@ -28,10 +25,7 @@ void LoudnessMatch::prepare (double sr)
 
 void LoudnessMatch::resetMeasurement() noexcept
 {
-    for (auto& k : dryWeighting)
-        k.reset();
-    for (auto& k : wetWeighting)
-        k.reset();
+    weighting.reset();
 
     drySum = wetSum = 0.0;
     blockPosition = 0;
@@ -77,17 +71,19 @@ void LoudnessMatch::process (const float* const* dry, float* const* wet, int num
             continue;
         }
 
-        measure (dry, wet, channels, start, run);
-        blockPosition += run;
-        if (blockPosition < blockLength)
+        // The sample that closes a block is measured before the new target applies to it.
+        const auto closes = blockPosition + run == blockLength;
+        const auto together = closes ? run - 1 : run;
+        measureAndApplyGain (dry, wet, channels, start, together);
+        if (closes)
         {
-            applyGain (wet, channels, start, run);
+            measure (dry, wet, channels, start + together, 1, [] (int) {});
+            closeMeasurementBlock();
+            applyGain (wet, channels, start + together, 1);
         }
         else
         {
-            applyGain (wet, channels, start, run - 1);
-            closeMeasurementBlock();
-            applyGain (wet, channels, start + run - 1, 1);
+            blockPosition += run;
         }
         start += run;
     }
@@ -95,48 +91,42 @@ void LoudnessMatch::process (const float* const* dry, float* const* wet, int num
     publish();
 }
 
-namespace
+template <typename AfterSample>
+void LoudnessMatch::measure (const float* const* dry, float* const* wet, int channels, int start, int count,
+                             AfterSample&& afterSample) noexcept
 {
-// Runs several independent filters side by side: each biquad is a chain of dependent
-// multiply-adds, so interleaving them keeps the processor busy instead of waiting.
-template <size_t chains>
-void addWeightedEnergy (std::array<KWeighting*, chains> filters, std::array<const float*, chains> inputs,
-                        std::array<double*, chains> sums, int count) noexcept
-{
-    std::array<KWeighting, chains> local;
-    std::array<double, chains> energy {};
-    for (size_t k = 0; k < chains; ++k)
-        local[k] = *filters[k];
-
-    for (int i = 0; i < count; ++i)
-        for (size_t k = 0; k < chains; ++k)
-        {
-            const auto y = local[k].process (inputs[k][i]);
-            energy[k] += y * y;
-        }
-
-    for (size_t k = 0; k < chains; ++k)
-    {
-        *filters[k] = local[k];
-        *sums[k] += energy[k];
-    }
-}
-} // namespace
-
-void LoudnessMatch::measure (const float* const* dry, const float* const* wet, int channels, int start,
-                             int count) noexcept
-{
+    // Summed per lane first, then dry and wet channel by channel, in the order a
+    // channel-by-channel measurement would add them.
+    double energy[KWeighting::maxLanes] {};
     if (channels == 2)
     {
-        addWeightedEnergy<4> ({ &dryWeighting[0], &dryWeighting[1], &wetWeighting[0], &wetWeighting[1] },
-                              { dry[0] + start, dry[1] + start, wet[0] + start, wet[1] + start },
-                              { &drySum, &drySum, &wetSum, &wetSum }, count);
+        const float* inputs[] = { dry[0] + start, wet[0] + start, dry[1] + start, wet[1] + start };
+        weighting.addEnergy<4> (inputs, energy, count, afterSample);
     }
     else if (channels == 1)
     {
-        addWeightedEnergy<2> ({ &dryWeighting[0], &wetWeighting[0] }, { dry[0] + start, wet[0] + start },
-                              { &drySum, &wetSum }, count);
+        const float* inputs[] = { dry[0] + start, wet[0] + start };
+        weighting.addEnergy<2> (inputs, energy, count, afterSample);
     }
+
+    drySum += energy[0];
+    drySum += energy[2];
+    wetSum += energy[1];
+    wetSum += energy[3];
+}
+
+void LoudnessMatch::measureAndApplyGain (const float* const* dry, float* const* wet, int channels, int start,
+                                         int count) noexcept
+{
+    // The gain glide is a dependent chain of its own; run beside the filters it costs little.
+    auto g = gain;
+    const auto target = targetGain, coefficient = smoothing;
+    measure (dry, wet, channels, start, count, [&] (int i) {
+        g += (target - g) * coefficient;
+        for (int c = 0; c < channels; ++c)
+            wet[c][start + i] = (float) (wet[c][start + i] * g);
+    });
+    gain = g;
 }
 
 void LoudnessMatch::applyGain (float* const* wet, int channels, int start, int count) noexcept

@@ -25,12 +25,16 @@ private:
     static constexpr int minimumBlocks = 5;
 
     void resetMeasurement() noexcept;
-    void measure (const float* const* dry, const float* const* wet, int channels, int start, int count) noexcept;
+    template <typename AfterSample>
+    void measure (const float* const* dry, float* const* wet, int channels, int start, int count,
+                  AfterSample&& afterSample) noexcept;
+    void measureAndApplyGain (const float* const* dry, float* const* wet, int channels, int start, int count) noexcept;
     void applyGain (float* const* wet, int channels, int start, int count) noexcept;
     void closeMeasurementBlock() noexcept;
     void publish() noexcept;
 
-    std::array<KWeighting, 2> dryWeighting, wetWeighting;
+    // Lanes: dry and wet of the first channel, then of the second.
+    KWeighting weighting;
     int blockLength = 4410;
     double smoothing = 0.0;
     double gain = 1.0, targetGain = 1.0;
