@@ -6,24 +6,24 @@
 
 namespace gate
 {
-GateEditor::GateEditor (GateProcessor& processor)
-    : StrakeEditor (processor, "Gate",
+GateEditor::GateEditor (GateProcessor& owner)
+    : StrakeEditor (owner, "Gate",
                     { juce::Colour (0xFFD8FF4A), juce::Colour (0xFF5FD84A), juce::Colour (0xFF9BCB22), juce::Colour (0xFFBED39C) },
                     820, 620),
-      gateProcessor (processor),
-      screen (processor),
-      plates (processor),
-      outputKnob (*processor.getGateParameters().output, &processor.getUndoManager(), "Output", strake::Knob::Style::fromCentre),
-      mixKnob (*processor.getGateParameters().mix, &processor.getUndoManager(), "Mix", strake::Knob::Style::fromMinimum),
-      outputStrip (processor.getOutputMeter(), { &outputKnob, &mixKnob }, "Peak")
+      gateProcessor (owner),
+      screen (owner),
+      plates (owner),
+      outputKnob (*owner.getGateParameters().output, &owner.getUndoManager(), "Output", strake::Knob::Style::fromCentre),
+      mixKnob (*owner.getGateParameters().mix, &owner.getUndoManager(), "Mix", strake::Knob::Style::fromMinimum),
+      outputStrip (owner.getOutputMeter(), { &outputKnob, &mixKnob }, "Peak")
 {
-    strake::setHelp (outputKnob, "Output: level after the gate");
+    strake::setHelp (outputKnob, "Output: level after the owner");
     strake::setHelp (mixKnob, "Mix: blends in the dry signal for parallel gating or a softer duck (time aligned)");
 
-    auto& content = getContent();
-    content.addAndMakeVisible (screen);
-    content.addAndMakeVisible (plates);
-    content.addAndMakeVisible (outputStrip);
+    auto& body = getContent();
+    body.addAndMakeVisible (screen);
+    body.addAndMakeVisible (plates);
+    body.addAndMakeVisible (outputStrip);
 
     // The finish travels with the saved state; the menu writes it, every surface reads it at paint time.
     const auto storedFinish = [this] { return strake::umbra::storedFinish (gateProcessor.getParameterTree().state); };
