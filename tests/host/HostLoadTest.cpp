@@ -231,3 +231,19 @@ TEST_F (HostedGate, StateSurvivesIntoANewInstance)
     EXPECT_EQ (copy->getChildByName ("AB_COMPARE")->getChildByName ("SNAPSHOT")->getChildElement (0)->getDoubleAttribute ("value"), 33.0);
     EXPECT_TRUE (copy->isEquivalentTo (original.get(), false));
 }
+
+// The host opens the editor through the module's own view, at the editor's design size, and
+// closes it again while the processor lives on.
+TEST_F (HostedGate, OpensAndClosesTheEditor)
+{
+    ASSERT_TRUE (instance->hasEditor());
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        letTheHostCatchUp();
+        EXPECT_EQ (editor->getWidth(), 820);
+        EXPECT_EQ (editor->getHeight(), 620);
+        instance->editorBeingDeleted (editor.get());
+    }
+}
