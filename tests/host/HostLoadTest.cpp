@@ -233,7 +233,9 @@ TEST_F (HostedGate, StateSurvivesIntoANewInstance)
 }
 
 // The host opens the editor through the module's own view, at the editor's design size, and
-// closes it again while the processor lives on.
+// closes it again while the processor lives on. Not under Wine: its null graphics driver has no
+// display for the editor to open on.
+#if ! JUCE_WINDOWS
 TEST_F (HostedGate, OpensAndClosesTheEditor)
 {
     ASSERT_TRUE (instance->hasEditor());
@@ -247,3 +249,4 @@ TEST_F (HostedGate, OpensAndClosesTheEditor)
         instance->editorBeingDeleted (editor.get());
     }
 }
+#endif
