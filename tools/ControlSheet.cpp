@@ -22,14 +22,13 @@ enum class State
 {
     normal,
     hover,
+    focused,
     disabled,
     textEntry
 };
 
-// No focused column: keyboard focus needs a desktop window, and a headless X server without a
-// window manager cannot give JUCE one.
-constexpr State states[] = { State::normal, State::hover, State::disabled, State::textEntry };
-constexpr const char* stateNames[] = { "normal", "hover", "disabled", "text entry" };
+constexpr State states[] = { State::normal, State::hover, State::focused, State::disabled, State::textEntry };
+constexpr const char* stateNames[] = { "normal", "hover", "focused", "disabled", "text entry" };
 
 constexpr int cellWidth = 120, labelWidth = 150, headerHeight = 28, rowGap = 12;
 
@@ -63,6 +62,14 @@ juce::Image renderCell (juce::Component& control, strake::Knob* knob, State stat
         if (state == State::textEntry)
             knob->showTextEntry();
     }
+    // Keyboard focus needs a window on the desktop (the snapshot tool keeps X errors quiet).
+    if (state == State::focused)
+    {
+        control.addToDesktop (0);
+        control.setVisible (true);
+        control.grabKeyboardFocus();
+        pumpMessages();
+    }
 
     juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) cellWidth * scale),
                        juce::roundToInt ((float) (control.getHeight() + 16) * scale), true);
@@ -79,6 +86,8 @@ juce::Image renderCell (juce::Component& control, strake::Knob* knob, State stat
         knob->setEnabled (false); // closes the entry
         pumpMessages();
     }
+    if (control.isOnDesktop())
+        control.removeFromDesktop();
     control.setEnabled (true);
     return image;
 }
