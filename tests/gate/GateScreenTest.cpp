@@ -1,3 +1,4 @@
+#include "support/ProcessorHarness.h"
 #include "editor/EditorTestSupport.h"
 #include "gate/ColumnRing.h"
 #include "GateRig.h"
@@ -67,16 +68,7 @@ struct Screen : ::testing::Test
         screen.mouseWheelMove (mouseEventFor (screen, at (300.0f, 60.0f), mods), details);
     }
 
-    int undoSteps()
-    {
-        int steps = 0;
-        while (undo.canUndo() && steps < 100)
-        {
-            undo.undo();
-            ++steps;
-        }
-        return steps;
-    }
+    int undoSteps() { return harness::undoAll (undo); }
 
     juce::Image render() { return screen.createComponentSnapshot (screen.getLocalBounds(), true, 1.0f); }
 

@@ -1,3 +1,4 @@
+#include "support/ProcessorHarness.h"
 #include "support/StateFiles.h"
 #include "support/TestProduct.h"
 
@@ -36,16 +37,7 @@ struct Compare : ::testing::Test
     float value (const char* id) { return plainValue (state, id); }
     juce::RangedAudioParameter& knob (const char* id) { return *state.getParameter (id); }
 
-    int undoSteps()
-    {
-        int steps = 0;
-        while (undo.canUndo() && steps < 100)
-        {
-            undo.undo();
-            ++steps;
-        }
-        return steps;
-    }
+    int undoSteps() { return harness::undoAll (undo); }
 };
 } // namespace
 

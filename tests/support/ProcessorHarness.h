@@ -9,6 +9,18 @@
 // states its case.
 namespace harness
 {
+// Undoes every step there is (at most 100) and says how many there were.
+inline int undoAll (juce::UndoManager& undo)
+{
+    int steps = 0;
+    while (undo.canUndo() && steps < 100)
+    {
+        undo.undo();
+        ++steps;
+    }
+    return steps;
+}
+
 inline void prepare (juce::AudioProcessor& processor, double sampleRate, int blockSize)
 {
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
