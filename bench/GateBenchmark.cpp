@@ -4,12 +4,11 @@
 
 #include <cmath>
 
-// Stereo 48 kHz in 512-sample blocks through GateProcessor::processBlock. Each case prints
-// ns per stereo frame and the real-time factor on one core.
+// Stereo 48 kHz through GateProcessor::processBlock, in 64- and 512-sample blocks. Each case
+// prints ns per stereo frame and the real-time factor on one core.
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
 constexpr int seconds = 2;
 
 juce::AudioBuffer<float> noise (int channels, const std::function<float (int)>& amplitudeAt)
@@ -24,7 +23,7 @@ juce::AudioBuffer<float> noise (int channels, const std::function<float (int)>& 
 
 struct Session
 {
-    explicit Session (bool withSidechain)
+    Session (bool withSidechain, int samplesPerBlock) : blockSize (samplesPerBlock)
     {
         if (withSidechain)
             processor.enableAllBuses();
@@ -52,6 +51,7 @@ struct Session
         position = (position + blockSize) % (input.getNumSamples() - blockSize);
     }
 
+    const int blockSize;
     gate::GateProcessor processor;
     juce::AudioBuffer<float> input, buffer;
     juce::MidiBuffer midi;
@@ -69,14 +69,14 @@ void run (benchmark::State& state, Session& session, const std::function<void (i
         benchmark::DoNotOptimize (session.buffer.getReadPointer (0));
     }
 
-    const auto frames = (double) state.iterations() * blockSize;
+    const auto frames = (double) state.iterations() * session.blockSize;
     state.counters["ns_per_frame"] = benchmark::Counter (frames / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_x"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
 }
 
 void Defaults (benchmark::State& state)
 {
-    Session session (false);
+    Session session (false, (int) state.range (0));
     session.prepare (noise (2, [] (int) { return 0.5f; }));
     run (state, session);
 }
@@ -85,7 +85,7 @@ void Defaults (benchmark::State& state)
 // that keeps crossfading.
 void WorstCase (benchmark::State& state)
 {
-    Session session (false);
+    Session session (false, (int) state.range (0));
     session.set ("scLowCut", 100.0f);
     session.set ("scHighCut", 8000.0f);
     session.set ("style", 1.0f);
@@ -99,7 +99,7 @@ void WorstCase (benchmark::State& state)
 // Music ducked by a kick on the sidechain: 40 ms hits, four a second.
 void SidechainDucker (benchmark::State& state)
 {
-    Session session (true);
+    Session session (true, (int) state.range (0));
     session.set ("style", 2.0f);
     session.set ("externalSc", 1.0f);
 
@@ -117,9 +117,9 @@ void SidechainDucker (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (Defaults);
-BENCHMARK (WorstCase);
-BENCHMARK (SidechainDucker);
+BENCHMARK (Defaults)->Arg (64)->Arg (512);
+BENCHMARK (WorstCase)->Arg (64)->Arg (512);
+BENCHMARK (SidechainDucker)->Arg (64)->Arg (512);
 
 int main (int argc, char** argv)
 {

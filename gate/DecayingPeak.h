@@ -45,9 +45,11 @@ public:
             return 0.0f;
 
         // Peak k has decayed by c^(n-1-k) at the end: c^(n-1) times the largest peak_k / c^k.
-        juce::FloatVectorOperations::multiply (scaled.data(), peaks, growth.data(), numSamples);
+        // The products are scratch on the stack, shared by every instance the thread runs.
+        float scaled[maximumRun];
+        juce::FloatVectorOperations::multiply (scaled, peaks, growth.data(), numSamples);
         const auto largestPeak = vec::largest (peaks, numSamples);
-        const auto largestScaled = vec::largest (scaled.data(), numSamples);
+        const auto largestScaled = vec::largest (scaled, numSamples);
 
         const auto first = value * coefficient;
         value = std::max (value * powers[(size_t) numSamples], largestScaled * powers[(size_t) numSamples - 1]);
@@ -67,6 +69,6 @@ public:
 
 private:
     float coefficient = 0.0f, value = 0.0f;
-    std::array<float, maximumRun + 1> powers {}, growth {}, scaled {};
+    std::array<float, maximumRun + 1> powers {}, growth {};
 };
 } // namespace gate

@@ -16,6 +16,7 @@ void GainComputer::prepare (double newSampleRate, int newWindowLength) noexcept
     maximumOpenDuration = (int) (0.6f * sampleRate);
     settleLength = (int) (sampleRate * 0.1f);
     settleCoefficient = onePoleCoefficient (0.02f, sampleRate);
+    attackMs = releaseMs = -1.0f; // the next settings compute both coefficients afresh
 }
 
 void GainComputer::reset (Style newStyle, float newRange) noexcept
@@ -48,8 +49,17 @@ void GainComputer::setSettings (const Settings& settings) noexcept
     ratio = settings.ratio;
     // The peak window already holds every peak for its own length.
     holdSamples = std::max (0, (int) (settings.holdMs * 0.001f * sampleRate) - windowLength);
-    attackCoefficient = onePoleCoefficient (settings.attackMs * 0.001f, sampleRate);
-    releaseCoefficient = onePoleCoefficient (settings.releaseMs * 0.001f, sampleRate);
+    // The exponentials only when a time moved: most blocks change nothing.
+    if (settings.attackMs != attackMs)
+    {
+        attackMs = settings.attackMs;
+        attackCoefficient = onePoleCoefficient (attackMs * 0.001f, sampleRate);
+    }
+    if (settings.releaseMs != releaseMs)
+    {
+        releaseMs = settings.releaseMs;
+        releaseCoefficient = onePoleCoefficient (releaseMs * 0.001f, sampleRate);
+    }
     autoRelease = settings.autoRelease;
 }
 
@@ -164,8 +174,8 @@ void GainComputer::close() noexcept
     open = false;
     // 40 ms after a short hit, growing to 600 ms for an opening of 0.6 s or more.
     const auto q = std::clamp ((float) openDuration / (0.6f * sampleRate), 0.0f, 1.0f);
-    const auto releaseMs = 40.0f + 560.0f * q;
-    autoReleaseCoefficient = onePoleCoefficient (releaseMs * 0.001f, sampleRate);
+    const auto autoReleaseMs = 40.0f + 560.0f * q;
+    autoReleaseCoefficient = onePoleCoefficient (autoReleaseMs * 0.001f, sampleRate);
     openDuration = 0;
 }
 

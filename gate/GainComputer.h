@@ -123,7 +123,7 @@ private:
     // The window peak that opens the gate and the one that keeps refilling its hold.
     float openLevel = 0.0f, holdLevel = 0.0f;
     int holdSamples = 0;
-    float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
+    float attackMs = -1.0f, releaseMs = -1.0f, attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
     bool autoRelease = false;
     Style style = Style::classic;
 

@@ -72,7 +72,8 @@ GateParameters::GateParameters (juce::AudioProcessorValueTreeState& tree)
       listen (find<juce::AudioParameterBool> (tree, ids::listen)),
       autoRelease (find<juce::AudioParameterBool> (tree, ids::autoRelease)),
       mix (find<juce::AudioParameterFloat> (tree, ids::mix)),
-      output (find<juce::AudioParameterFloat> (tree, ids::output))
+      output (find<juce::AudioParameterFloat> (tree, ids::output)),
+      autoReleaseCeilingMs (release->convertFrom0to1 (0.0001f))
 {
 }
 } // namespace gate

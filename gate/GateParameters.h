@@ -56,5 +56,9 @@ struct GateParameters
     juce::AudioParameterBool* autoRelease;
     juce::AudioParameterFloat* mix;
     juce::AudioParameterFloat* output;
+
+    // Release at the bottom of its knob selects auto release; this is the largest release in
+    // ms that still counts as the bottom, so a block can tell without a skewed conversion.
+    float autoReleaseCeilingMs;
 };
 } // namespace gate

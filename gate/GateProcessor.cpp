@@ -114,7 +114,7 @@ GateProcessor::BlockValues GateProcessor::readBlockValues() const noexcept
     gain.holdMs = params.hold->get();
     gain.releaseMs = params.release->get();
     // The knob at the bottom selects auto release, whatever the mirror flag says.
-    gain.autoRelease = params.release->convertTo0to1 (gain.releaseMs) <= 0.0001f;
+    gain.autoRelease = gain.releaseMs <= params.autoReleaseCeilingMs;
     gain.style = (Style) params.style->getIndex();
 
     values.lowCutHz = params.scLowCut->get();
@@ -148,7 +148,7 @@ void GateProcessor::updateListenAndSmoothers (const BlockValues& values, bool ju
         listenAmount = listenTarget;
 
     setTarget (mixSmoother, values.mix / 100.0f, jump);
-    setTarget (outputSmoother, dbToGain (values.outputDb), jump);
+    setTarget (outputSmoother, outputLevel (values.outputDb), jump);
 }
 
 float GateProcessor::stepListen() noexcept
@@ -173,19 +173,20 @@ void GateProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffe
     gainComputer.setSettings (values.gain);
     updateListenAndSmoothers (values, starting);
 
+    Chunk chunk; // every pass writes what the next reads, so it needs no clearing
     auto* const* audio = main.getArrayOfWritePointers();
     for (int start = 0; start < main.getNumSamples(); start += chunkSize)
     {
         const auto count = juce::jmin (chunkSize, main.getNumSamples() - start);
-        readKey (source, audio, start, count);
-        runDetector (values.gain.style, count);
-        const auto constantGain = computeGains (count);
-        delayAndApplyGain (audio, source.numChannels, start, count, constantGain);
-        feedScreen (audio, source.numChannels, start, count);
+        readKey (chunk, source, audio, start, count);
+        runDetector (chunk, values.gain.style, count);
+        const auto constantGain = computeGains (chunk, count);
+        delayAndApplyGain (chunk, audio, source.numChannels, start, count, constantGain);
+        feedScreen (chunk, audio, source.numChannels, start, count);
     }
 }
 
-void GateProcessor::readKey (const KeyPath::Source& source, const float* const* audio, int start, int count) noexcept
+void GateProcessor::readKey (Chunk& chunk, const KeyPath::Source& source, const float* const* audio, int start, int count) noexcept
 {
     float* key[2] = { chunk.key[0], chunk.key[1] };
     for (int c = 0; c < source.numChannels; ++c)
@@ -201,7 +202,7 @@ void GateProcessor::readKey (const KeyPath::Source& source, const float* const* 
     peaksOf (audio, source.numChannels, start, count, chunk.inputPeak);
 }
 
-void GateProcessor::runDetector (Style style, int count) noexcept
+void GateProcessor::runDetector (Chunk& chunk, Style style, int count) noexcept
 {
     // The gain computer reads the window as it stood before the chunk, then the chunk enters.
     keyPath.advanceEnvelope (chunk.keyPeak, count, style == Style::smooth ? chunk.envelope : nullptr);
@@ -210,7 +211,7 @@ void GateProcessor::runDetector (Style style, int count) noexcept
     keyPath.advanceWindow (chunk.keyPeak, count);
 }
 
-bool GateProcessor::computeGains (int count) noexcept
+bool GateProcessor::computeGains (Chunk& chunk, int count) noexcept
 {
     // Ramps per sample; anything at rest is one value over the chunk.
     const auto fillOrStep = [count] (float* values, bool still, float value, auto&& next) {
@@ -244,7 +245,7 @@ bool GateProcessor::computeGains (int count) noexcept
     return chunk.steadyGain && mixStill && outputStill && listenStill;
 }
 
-void GateProcessor::delayAndApplyGain (float* const* audio, int channels, int start, int count,
+void GateProcessor::delayAndApplyGain (Chunk& chunk, float* const* audio, int channels, int start, int count,
                                        bool constantGain) noexcept
 {
     // The audio channels, then the key channels: one line, one crossfade for all of them.
@@ -289,7 +290,7 @@ void GateProcessor::delayAndApplyGain (float* const* audio, int channels, int st
     }
 }
 
-void GateProcessor::feedScreen (const float* const* audio, int channels, int start, int count) noexcept
+void GateProcessor::feedScreen (Chunk& chunk, const float* const* audio, int channels, int start, int count) noexcept
 {
     peaksOf (audio, channels, start, count, chunk.outputPeak);
 

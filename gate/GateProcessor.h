@@ -53,11 +53,13 @@ private:
     // the detector from crossing to crossing, the gains, both lookahead lines, then the
     // screen. Only the key filters and gain ramps are sequential by nature; the rest runs as
     // plain loops, and whatever is at rest is one value for the whole chunk.
-    void readKey (const KeyPath::Source& source, const float* const* audio, int start, int count) noexcept;
-    void runDetector (Style style, int count) noexcept;
-    bool computeGains (int count) noexcept;
-    void delayAndApplyGain (float* const* audio, int channels, int start, int count, bool constantGain) noexcept;
-    void feedScreen (const float* const* audio, int channels, int start, int count) noexcept;
+    struct Chunk;
+    void readKey (Chunk& chunk, const KeyPath::Source& source, const float* const* audio, int start, int count) noexcept;
+    void runDetector (Chunk& chunk, Style style, int count) noexcept;
+    bool computeGains (Chunk& chunk, int count) noexcept;
+    void delayAndApplyGain (Chunk& chunk, float* const* audio, int channels, int start, int count,
+                            bool constantGain) noexcept;
+    void feedScreen (Chunk& chunk, const float* const* audio, int channels, int start, int count) noexcept;
 
     GateParameters params;
     double dspSampleRate = 44100.0;
@@ -71,9 +73,11 @@ private:
     float listenAmount = 0.0f, listenTarget = 0.0f, listenStep = 0.0f;
     juce::SmoothedValue<float> mixSmoother { 1.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> outputSmoother { 1.0f };
-    CachedConversion<dbToGain> gateGain;
+    CachedConversion<dbToGain> gateGain, outputLevel;
 
-    // What each pass hands to the next, per sample of the chunk.
+    // What each pass hands to the next, per sample of the chunk. It lives on the audio
+    // thread's stack, not in the instance: every instance a thread runs reuses the same few
+    // cache lines, so a session of many instances keeps its working set small.
     static constexpr int chunkSize = DecayingPeak::maximumRun;
     struct Chunk
     {
@@ -91,7 +95,7 @@ private:
         float shownGainDb[chunkSize];
         std::uint8_t open[chunkSize];
         bool steadyGain;
-    } chunk {};
+    };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GateProcessor)
 };

@@ -1,7 +1,5 @@
 #include "strake/processor/LevelMeterSource.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -10,25 +8,31 @@ namespace strake
 {
 namespace
 {
-// The peak through JUCE's vector min/max; the energy in eight running lanes, so the loop
-// vectorises without reordering any lane's sums.
+// The peak and the energy in one pass of eight running lanes, so the loop vectorises without
+// reordering any lane's sums.
 std::pair<float, float> peakAndEnergy (const float* samples, int numSamples) noexcept
 {
-    const auto extremes = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
-    const auto peak = std::max (extremes.getEnd(), -extremes.getStart());
-
     constexpr int lanes = 8;
-    float sums[lanes] {};
+    float peaks[lanes] {}, sums[lanes] {};
     int i = 0;
     for (; i + lanes <= numSamples; i += lanes)
         for (int k = 0; k < lanes; ++k)
+        {
+            peaks[k] = std::max (peaks[k], std::abs (samples[i + k]));
             sums[k] += samples[i + k] * samples[i + k];
+        }
     for (int k = 0; i < numSamples; ++i, ++k)
+    {
+        peaks[k] = std::max (peaks[k], std::abs (samples[i]));
         sums[k] += samples[i] * samples[i];
+    }
 
-    float energy = 0.0f;
-    for (auto sum : sums)
-        energy += sum;
+    float peak = 0.0f, energy = 0.0f;
+    for (int k = 0; k < lanes; ++k)
+    {
+        peak = std::max (peak, peaks[k]);
+        energy += sums[k];
+    }
     return { peak, energy };
 }
 } // namespace
@@ -57,7 +61,9 @@ void LevelMeterSource::addBlock (const float* const* channels, int channelCount,
         count[c].fetch_add (numSamples);
     }
 
-    numChannels.store (measured);
+    // A plain load first: storing every block would be a locked exchange for nothing.
+    if (numChannels.load (std::memory_order_relaxed) != measured)
+        numChannels.store (measured);
 }
 
 LevelMeterSource::Reading LevelMeterSource::read() noexcept

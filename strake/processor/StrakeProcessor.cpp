@@ -19,13 +19,16 @@ constexpr juce::uint32 longPauseMs = 250;
 
 void sanitise (juce::AudioBuffer<float>& buffer) noexcept
 {
+    const auto numSamples = buffer.getNumSamples();
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         auto* data = buffer.getWritePointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int i = 0; i < numSamples; ++i)
         {
+            // x - x is 0 for every finite x and NaN otherwise; unlike isfinite it vectorises.
             const auto x = data[i];
-            data[i] = std::isfinite (x) ? juce::jlimit (-largestSample, largestSample, x) : 0.0f;
+            const auto clamped = std::min (std::max (x, -largestSample), largestSample);
+            data[i] = x - x == 0.0f ? clamped : 0.0f;
         }
     }
 }
@@ -193,11 +196,12 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return;
     }
 
+    const auto now = readClock();
     if (resetRequested.exchange (false))
-        restartAfterReset();
+        restartAfterReset (now);
 
     const auto hostPosition = readHostPosition();
-    handleLongPause (hostPosition);
+    handleLongPause (hostPosition, now);
 
     for (auto c = getTotalNumInputChannels(); c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
         buffer.clear (c, 0, numSamples);
@@ -244,10 +248,10 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     applyDelta (main, numSamples);
     applyDeclick (main, numSamples);
-    finishBlock (main, numSamples, hostPosition);
+    finishBlock (main, numSamples, hostPosition, now);
 }
 
-void StrakeProcessor::restartAfterReset()
+void StrakeProcessor::restartAfterReset (juce::uint32 now)
 {
     restartDryLine();
     resetDsp();
@@ -255,17 +259,17 @@ void StrakeProcessor::restartAfterReset()
     snapBypass = true;
     clearWarmUp();
 
-    if (blockClock != 0 && readClock() - blockClock < declickWindowMs)
+    if (blockClock != 0 && now - blockClock < declickWindowMs)
         declickPending = true;
 }
 
-void StrakeProcessor::handleLongPause (juce::int64 hostPosition)
+void StrakeProcessor::handleLongPause (juce::int64 hostPosition, juce::uint32 now)
 {
     // An offline render is continuous however long a block took: a busy machine is no pause.
     if (blockClock == 0 || isNonRealtime())
         return;
 
-    const auto passedMs = readClock() - blockClock;
+    const auto passedMs = now - blockClock;
     if (passedMs <= longPauseMs)
         return;
 
@@ -527,13 +531,14 @@ void StrakeProcessor::applyDeclick (juce::AudioBuffer<float>& main, int numSampl
     declickPosition = end;
 }
 
-void StrakeProcessor::finishBlock (juce::AudioBuffer<float>& main, int numSamples, juce::int64 hostPosition)
+void StrakeProcessor::finishBlock (juce::AudioBuffer<float>& main, int numSamples, juce::int64 hostPosition,
+                                   juce::uint32 now)
 {
     if (numSamples >= 1)
     {
         for (int c = 0; c < juce::jmin (2, main.getNumChannels()); ++c)
             lastOutput[c] = main.getSample (c, numSamples - 1);
-        blockClock = readClock();
+        blockClock = now;
     }
 
     expectedHostPosition = hostPosition >= 0 ? hostPosition + numSamples : -1;

@@ -119,8 +119,9 @@ private:
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
 
     // processBlock steps, in signal order.
-    void restartAfterReset();
-    void handleLongPause (juce::int64 hostPosition);
+    // `now` is the millisecond clock read once at the top of the block.
+    void restartAfterReset (juce::uint32 now);
+    void handleLongPause (juce::int64 hostPosition, juce::uint32 now);
     juce::AudioBuffer<float>* takeSidechainView (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& view);
     void ensureDryCapacity (int numSamples);
     void pushDry (juce::AudioBuffer<float>& main, int numSamples);
@@ -132,7 +133,7 @@ private:
     void processFullyBypassed (juce::AudioBuffer<float>& main, int numSamples);
     void applyDelta (juce::AudioBuffer<float>& main, int numSamples);
     void applyDeclick (juce::AudioBuffer<float>& main, int numSamples);
-    void finishBlock (juce::AudioBuffer<float>& main, int numSamples, juce::int64 hostPosition);
+    void finishBlock (juce::AudioBuffer<float>& main, int numSamples, juce::int64 hostPosition, juce::uint32 now);
 
     void restartDryLine();
     void clearWarmUp() noexcept;
