@@ -178,15 +178,22 @@ void GateProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffe
     for (int start = 0; start < main.getNumSamples(); start += chunkSize)
     {
         const auto count = juce::jmin (chunkSize, main.getNumSamples() - start);
-        readKey (chunk, source, audio, start, count);
+        // With no screen draining the queues (no editor open) they stay full, and every
+        // column would be dropped: then the screen's share of the work is skipped too.
+        const auto feeding = screenFeed.hasRoom();
+        readKey (chunk, source, audio, start, count, feeding);
         runDetector (chunk, values.gain.style, count);
         const auto constantGain = computeGains (chunk, count);
         delayAndApplyGain (chunk, audio, source.numChannels, start, count, constantGain);
-        feedScreen (chunk, audio, source.numChannels, start, count);
+        if (feeding)
+            feedScreen (chunk, audio, source.numChannels, start, count);
+        else
+            screenFeed.restartColumn();
     }
 }
 
-void GateProcessor::readKey (Chunk& chunk, const KeyPath::Source& source, const float* const* audio, int start, int count) noexcept
+void GateProcessor::readKey (Chunk& chunk, const KeyPath::Source& source, const float* const* audio, int start,
+                             int count, bool feeding) noexcept
 {
     float* key[2] = { chunk.key[0], chunk.key[1] };
     for (int c = 0; c < source.numChannels; ++c)
@@ -199,7 +206,16 @@ void GateProcessor::readKey (Chunk& chunk, const KeyPath::Source& source, const 
     keyPath.filter (key, source.numChannels, count);
 
     peaksOf (key, source.numChannels, 0, count, chunk.keyPeak);
-    peaksOf (audio, source.numChannels, start, count, chunk.inputPeak);
+    if (! feeding)
+        return;
+
+    // An unfiltered key read from the input itself has the input's peaks already.
+    const auto keyIsInput = ! keyPath.isFiltering()
+                            && std::equal (source.channels, source.channels + source.numChannels, audio);
+    if (keyIsInput)
+        std::copy (chunk.keyPeak, chunk.keyPeak + count, chunk.inputPeak);
+    else
+        peaksOf (audio, source.numChannels, start, count, chunk.inputPeak);
 }
 
 void GateProcessor::runDetector (Chunk& chunk, Style style, int count) noexcept

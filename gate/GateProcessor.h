@@ -54,7 +54,8 @@ private:
     // screen. Only the key filters and gain ramps are sequential by nature; the rest runs as
     // plain loops, and whatever is at rest is one value for the whole chunk.
     struct Chunk;
-    void readKey (Chunk& chunk, const KeyPath::Source& source, const float* const* audio, int start, int count) noexcept;
+    void readKey (Chunk& chunk, const KeyPath::Source& source, const float* const* audio, int start, int count,
+                  bool feeding) noexcept;
     void runDetector (Chunk& chunk, Style style, int count) noexcept;
     bool computeGains (Chunk& chunk, int count) noexcept;
     void delayAndApplyGain (Chunk& chunk, float* const* audio, int channels, int start, int count,

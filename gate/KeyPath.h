@@ -39,6 +39,8 @@ public:
     // Filters a stretch of each key channel in place; the channels are independent, so
     // filtering them one after the other equals filtering sample by sample.
     void filter (float* const* channels, int numChannels, int numSamples) noexcept;
+    // Whether filter() changes the key at all.
+    bool isFiltering() const noexcept { return lowCut.isInPath() || highCut.isInPath(); }
 
     // Per sample: the key peak, the largest filtered key magnitude over the channels.
     void push (float keyPeak) noexcept

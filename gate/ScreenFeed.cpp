@@ -15,7 +15,14 @@ void ScreenFeed::prepare (double sampleRate) noexcept
     const auto decay = onePoleCoefficient (0.07f, (float) sampleRate);
     inputEnvelope.prepare (decay);
     outputEnvelope.prepare (decay);
+    restartColumn();
+}
+
+void ScreenFeed::restartColumn() noexcept
+{
     counter = 0;
+    inputEnvelope.reset();
+    outputEnvelope.reset();
     inputMaximum = outputMaximum = 0.0f;
     gainExtreme = 0.0f;
     openInColumn = false;

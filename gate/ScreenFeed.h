@@ -53,6 +53,12 @@ public:
 
     int getColumnLength() const noexcept { return columnLength; }
 
+    // Whether a column finished now would be kept; full queues mean no screen is draining them.
+    bool hasRoom() const noexcept { return levelQueue.hasRoom() && stateQueue.hasRoom(); }
+    // Forgets the column in progress and the envelopes, for a feed that skipped audio while
+    // its queues were full: the next column starts afresh.
+    void restartColumn() noexcept;
+
     ScreenQueue<ScreenColumn> levelQueue;
     ScreenQueue<std::uint8_t> stateQueue; // 1 when the gate was open at any sample of the column
 

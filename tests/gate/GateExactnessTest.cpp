@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace
@@ -283,6 +284,39 @@ juce::AudioBuffer<float> speechLike (int numSamples, double rate)
     }
     return buffer;
 }
+
+// One run of parameter changes through every state of the gate; `at` places each change on a
+// block boundary of the caller's choosing.
+void changeParameters (GateRig& rig, int start, const std::function<int (double seconds)>& at)
+{
+    if (start == at (0.8))
+        rig.set ({ { "style", (float) Style::smooth }, { "ratio", 2.5f } });
+    if (start == at (1.4))
+        rig.set ({ { "lookahead", 5.0f }, { "scLowCut", 120.0f }, { "scHighCut", 6000.0f } });
+    if (start == at (1.9))
+        rig.set ({ { "style", (float) Style::ducker }, { "range", 20.0f } });
+    if (start == at (2.4))
+        rig.set ({ { "mix", 50.0f }, { "release", 5.0f }, { "output", 6.0f } });
+    if (start == at (2.9))
+        rig.set ({ { "style", (float) Style::classic }, { "threshold", -30.0f }, { "hysteresis", 0.0f },
+                   { "hold", 0.0f }, { "mix", 100.0f } });
+    if (start == at (3.3))
+        rig.set ("listen", 1.0f);
+    if (start == at (3.6))
+        rig.set ({ { "listen", 0.0f }, { "lookahead", 0.0f }, { "attack", 0.0f } });
+}
+
+struct ScreenHistory
+{
+    std::vector<gate::ScreenColumn> levels = std::vector<gate::ScreenColumn> (2048);
+    std::vector<std::uint8_t> states = std::vector<std::uint8_t> (2048);
+
+    explicit ScreenHistory (gate::ScreenFeed& feed)
+    {
+        levels.resize ((size_t) feed.levelQueue.drain (levels.data(), 2048));
+        states.resize ((size_t) feed.stateQueue.drain (states.data(), 2048));
+    }
+};
 } // namespace
 
 TEST (GateExactness, TheApproximateGainIsWithin2e5DecibelsOfTheExactOne)
@@ -351,21 +385,7 @@ TEST (GateExactness, TheEngineAgreesWithASampleBySampleReferenceThroughEveryStat
         auto output = input, expected = input;
         for (int start = 0; start < input.getNumSamples(); start += blockSize)
         {
-            if (start == at (0.8))
-                rig.set ({ { "style", (float) Style::smooth }, { "ratio", 2.5f } });
-            if (start == at (1.4))
-                rig.set ({ { "lookahead", 5.0f }, { "scLowCut", 120.0f }, { "scHighCut", 6000.0f } });
-            if (start == at (1.9))
-                rig.set ({ { "style", (float) Style::ducker }, { "range", 20.0f } });
-            if (start == at (2.4))
-                rig.set ({ { "mix", 50.0f }, { "release", 5.0f }, { "output", 6.0f } });
-            if (start == at (2.9))
-                rig.set ({ { "style", (float) Style::classic }, { "threshold", -30.0f }, { "hysteresis", 0.0f },
-                           { "hold", 0.0f }, { "mix", 100.0f } });
-            if (start == at (3.3))
-                rig.set ("listen", 1.0f);
-            if (start == at (3.6))
-                rig.set ({ { "listen", 0.0f }, { "lookahead", 0.0f }, { "attack", 0.0f } });
+            changeParameters (rig, start, at);
 
             const auto n = juce::jmin (blockSize, input.getNumSamples() - start);
             juce::AudioBuffer<float> engineBlock (output.getArrayOfWritePointers(), 2, start, n);
@@ -382,20 +402,102 @@ TEST (GateExactness, TheEngineAgreesWithASampleBySampleReferenceThroughEveryStat
                 worst = std::max (worst, std::abs (output.getSample (c, i) - expected.getSample (c, i)));
         EXPECT_LT (worst, 1.0e-5f) << blockSize;
 
-        auto& feed = rig.processor.getScreenFeed();
-        std::vector<gate::ScreenColumn> levels (2048);
-        std::vector<std::uint8_t> states (2048);
-        const auto numColumns = feed.levelQueue.drain (levels.data(), 2048);
-        ASSERT_EQ (feed.stateQueue.drain (states.data(), 2048), numColumns);
-        ASSERT_EQ ((size_t) numColumns, reference.columns.size());
-        for (int k = 0; k < numColumns; ++k)
+        const ScreenHistory screen (rig.processor.getScreenFeed());
+        ASSERT_EQ (screen.states.size(), screen.levels.size());
+        ASSERT_EQ (screen.levels.size(), reference.columns.size());
+        for (size_t k = 0; k < screen.levels.size(); ++k)
         {
-            const auto& want = reference.columns[(size_t) k];
-            const auto& got = levels[(size_t) k];
+            const auto& want = reference.columns[k];
+            const auto& got = screen.levels[k];
             ASSERT_NEAR (got.inputDb, want.inputDb, 1.0e-3f) << k;
             ASSERT_NEAR (got.outputDb, want.outputDb, 1.0e-3f) << k;
             ASSERT_NEAR (got.gainDb, want.gainDb, 1.0e-3f) << k;
-            ASSERT_EQ (states[(size_t) k] == 1, want.open) << k;
+            ASSERT_EQ (screen.states[k] == 1, want.open) << k;
+        }
+    }
+}
+
+// The same audio and the same changes in blocks of 1 to 512 samples, every change on a
+// boundary all of them share: how the engine cuts a block into chunks and runs must not show,
+// in the audio beyond the approximate gain's 2e-5 dB, nor on the screen beyond rounding in its
+// envelopes, which near the floor reaches a few thousandths of a dB (a screen pixel is 0.25).
+TEST (GateExactness, EveryBlockSizeGivesTheSameAudioAndScreen)
+{
+    constexpr double rate = 48000.0;
+    constexpr int sharedBoundary = 7 * 512;
+    const auto input = speechLike (sharedBoundary * 54, rate);
+    const auto at = [] (double seconds) { return (int) (seconds * rate) / sharedBoundary * sharedBoundary; };
+
+    std::optional<juce::AudioBuffer<float>> firstOutput;
+    std::optional<ScreenHistory> firstScreen;
+    for (const auto blockSize : { 512, 1, 7, 32, 64 })
+    {
+        GateRig rig (rate, blockSize);
+        rig.set ({ { "lookahead", 2.0f }, { "hold", 20.0f } }).prepare();
+        const auto output = rig.run (input, [&] (int start) { changeParameters (rig, start, at); });
+        const ScreenHistory screen (rig.processor.getScreenFeed());
+        if (! firstOutput)
+        {
+            firstOutput = output;
+            firstScreen = screen;
+            continue;
+        }
+
+        auto worst = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (output.getSample (c, i) - firstOutput->getSample (c, i)));
+        EXPECT_LT (worst, 1.0e-5f) << blockSize;
+
+        ASSERT_EQ (screen.levels.size(), firstScreen->levels.size()) << blockSize;
+        ASSERT_EQ (screen.states, firstScreen->states) << blockSize;
+        for (size_t k = 0; k < screen.levels.size(); ++k)
+        {
+            ASSERT_NEAR (screen.levels[k].inputDb, firstScreen->levels[k].inputDb, 0.01f) << blockSize << " " << k;
+            ASSERT_NEAR (screen.levels[k].outputDb, firstScreen->levels[k].outputDb, 0.01f) << blockSize << " " << k;
+            ASSERT_NEAR (screen.levels[k].gainDb, firstScreen->levels[k].gainDb, 0.01f) << blockSize << " " << k;
+        }
+    }
+}
+
+// With no screen draining it, the feed skips its work once the queues fill; that must not
+// touch the audio, and when a screen comes back it sees the old columns, then new ones that
+// only differ while the envelopes restarted by the skip catch up (70 ms decay, so 1 s).
+TEST (GateExactness, AFullScreenQueueChangesNothingButTheSkippedColumns)
+{
+    constexpr double rate = 48000.0;
+    const auto input = speechLike ((int) rate * 4, rate);
+
+    GateRig drained (rate, 256), full (rate, 256);
+    for (auto* rig : { &drained, &full })
+        rig->set ("scLowCut", 80.0f).prepare();
+    auto& feed = full.processor.getScreenFeed();
+    while (feed.hasRoom())
+    {
+        feed.levelQueue.push ({});
+        feed.stateQueue.push (0);
+    }
+
+    const auto expected = drained.run (input, [&] (int) { ScreenHistory { drained.processor.getScreenFeed() }; });
+    const auto output = full.run (input);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (c, i), expected.getSample (c, i)) << c << " " << i;
+
+    ScreenHistory { drained.processor.getScreenFeed() };
+    EXPECT_EQ (ScreenHistory { feed }.levels.size(), 2047u);
+    drained.run (input);
+    full.run (input);
+    const ScreenHistory want (drained.processor.getScreenFeed()), got (feed);
+    ASSERT_EQ (got.levels.size(), want.levels.size());
+    ASSERT_EQ (got.states, want.states);
+    for (size_t k = 0; k < got.levels.size(); ++k)
+    {
+        ASSERT_EQ (got.levels[k].gainDb, want.levels[k].gainDb) << k;
+        if (k >= 120)
+        {
+            ASSERT_NEAR (got.levels[k].inputDb, want.levels[k].inputDb, 1.0e-3f) << k;
+            ASSERT_NEAR (got.levels[k].outputDb, want.levels[k].outputDb, 1.0e-3f) << k;
         }
     }
 }
