@@ -1,6 +1,7 @@
 #include "strake/processor/CrossfadeDelayLine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -18,22 +19,28 @@ void CrossfadeDelayLine::allocate (int numChannels, int newSize)
 {
     jassert (juce::isPowerOfTwo (newSize));
 
-    if (newSize != size || numChannels != buffer.getNumChannels())
+    if (newSize != size || numChannels != channels)
     {
-        buffer.setSize (numChannels, newSize);
+        constexpr int cacheLine = 64 / (int) sizeof (float);
+        static std::atomic<unsigned> linesMade { 0 };
+        channels = numChannels;
+        stride = newSize + cacheLine;
+        storage.assign ((size_t) channels * (size_t) stride, 0.0f);
         size = newSize;
         mask = newSize - 1;
-        isCleared = false;
+        startIndex = (int) ((linesMade++ * 37u * (unsigned) cacheLine) & (unsigned) mask);
+        writeIndex = startIndex;
+        isCleared = true;
     }
 }
 
 void CrossfadeDelayLine::clear()
 {
     if (! isCleared)
-        buffer.clear();
+        std::fill (storage.begin(), storage.end(), 0.0f);
 
     isCleared = true;
-    writeIndex = 0;
+    writeIndex = startIndex;
     fadeRemaining = 0;
     fadeLength = 0;
     pendingDelay = -1;
@@ -143,7 +150,7 @@ int CrossfadeDelayLine::crossfadeRun (const float* const* inputs, float* const* 
     for (int c = 0; c < numChannels; ++c)
     {
         // Written before it is read: a delay of 0 returns the input, and inputs may alias outputs.
-        auto* data = buffer.getWritePointer (c);
+        auto* data = channelData (c);
         std::memmove (data + writeIndex, inputs[c] + offset, sizeof (float) * (size_t) run);
 
         const auto* y = data + readIndex;
@@ -165,7 +172,7 @@ void CrossfadeDelayLine::copyRun (const float* const* inputs, float* const* outp
     // and inputs may alias outputs.
     for (int c = 0; c < numChannels; ++c)
     {
-        auto* data = buffer.getWritePointer (c);
+        auto* data = channelData (c);
         std::memmove (data + writeIndex, inputs[c] + offset, sizeof (float) * (size_t) run);
 
         const auto readStart = (writeIndex - delay) & mask;

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <vector>
+
 namespace strake
 {
 // A power-of-two delay line whose delay changes by a raised-cosine crossfade between the
@@ -25,7 +27,7 @@ public:
     // after all channels of the sample.
     float process (int channel, float input) noexcept
     {
-        auto* data = buffer.getWritePointer (channel);
+        auto* data = channelData (channel);
         data[writeIndex] = input;
         const auto y = data[(writeIndex - delay) & mask];
 
@@ -65,7 +67,13 @@ private:
                       int available) noexcept;
     void copyRun (const float* const* inputs, float* const* outputs, int numChannels, int offset, int run) noexcept;
 
-    juce::AudioBuffer<float> buffer;
+    float* channelData (int channel) noexcept { return storage.data() + (size_t) channel * (size_t) stride; }
+
+    // Channels lie a cache line more than the size apart, and each line starts writing at its
+    // own offset: power-of-two rings in step, in one instance or many, would otherwise all
+    // fall on the same cache sets and evict each other every block.
+    std::vector<float> storage;
+    int channels = 0, stride = 0, startIndex = 0;
     int size = 0, mask = 0, writeIndex = 0;
     int delay = 0, previousDelay = 0;
     int fadeRemaining = 0, fadeLength = 0, pendingDelay = -1;
