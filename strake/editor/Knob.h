@@ -143,7 +143,7 @@ private:
     std::unique_ptr<juce::TextEditor> textEntry;
     OutsideClickWatcher outsideClickWatcher;
 
-    float wheelRemainder = 0.0f;
+    wheel::NotchCounter wheelNotches;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };
