@@ -78,7 +78,7 @@ GateScreen::GateScreen (GateProcessor& gateProcessor)
       stateRing (ColumnRing<std::uint8_t>::spare + std::max (2, historyLength) + 2, 0)
 {
     setOpaque (true);
-    refreshAttachment = juce::VBlankAttachment (this, [this] { refresh (juce::Time::getMillisecondCounterHiRes() * 0.001); });
+    refreshAttachment.attach (this, [this] { refresh (juce::Time::getMillisecondCounterHiRes() * 0.001); });
     thresholdAttachment.sendInitialUpdate();
     hysteresisAttachment.sendInitialUpdate();
     shownDucker = isDucker();

@@ -2,6 +2,7 @@
 
 #include "gate/ColumnRing.h"
 #include "gate/ScreenFeed.h"
+#include "strake/editor/FrameCallback.h"
 #include "strake/editor/Wheel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -105,7 +106,7 @@ private:
     float backgroundScale = 1.0f;
     bool shownDucker = false;
     double lastFrameTime = 0.0;
-    juce::VBlankAttachment refreshAttachment;
+    strake::FrameCallback refreshAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GateScreen)
 };

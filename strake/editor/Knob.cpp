@@ -93,7 +93,7 @@ Knob::Knob (juce::RangedAudioParameter& parameterToControl, juce::UndoManager* u
     setMouseClickGrabsKeyboardFocus (false);
     setTitle (caption);
     wheelStep = wheel::defaultFor (parameterToControl);
-    vblank = juce::VBlankAttachment (this, [this] { advanceAnimation (juce::Time::getMillisecondCounterHiRes() * 0.001); });
+    vblank.attach (this, [this] { advanceAnimation (juce::Time::getMillisecondCounterHiRes() * 0.001); });
     attachment.sendInitialUpdate();
     shownValue.jumpTo (value);
 }

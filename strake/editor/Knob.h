@@ -1,6 +1,7 @@
 #pragma once
 
 #include "strake/editor/Ease.h"
+#include "strake/editor/FrameCallback.h"
 #include "strake/editor/Palette.h"
 #include "strake/editor/Wheel.h"
 
@@ -130,7 +131,7 @@ private:
 
     float value = 0.0f;
     FrameClock frames;
-    juce::VBlankAttachment vblank;
+    FrameCallback vblank;
 
     bool armed = false, dragging = false;
     juce::Point<float> dragAnchor;

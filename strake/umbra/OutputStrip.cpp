@@ -76,7 +76,7 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<Knob*> stri
         addAndMakeVisible (knob);
     setTitle (caption);
     setHelp (*this, "Output: peak meter. Click it to reset the peak and the clip lamps");
-    vblank = juce::VBlankAttachment (this, [this] { advanceFrame (frames.advance (juce::Time::getMillisecondCounterHiRes() * 0.001)); });
+    vblank.attach (this, [this] { advanceFrame (frames.advance (juce::Time::getMillisecondCounterHiRes() * 0.001)); });
 }
 
 float OutputStrip::yFor (float db) const noexcept

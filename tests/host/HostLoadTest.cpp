@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#endif
+
 namespace
 {
 // The module binary sits at "<bundle>/Contents/<architecture>/<name>.so".
@@ -255,7 +262,14 @@ bool waitForFile (const juce::File& file, int seconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) seconds * 1000;
     while (! file.exists() && juce::Time::getMillisecondCounter() < end)
+    {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+#if JUCE_WINDOWS
+        // Idle the way a host's message loop does: Wine puts painted windows on the X display
+        // only while the thread waits for messages, which JUCE's polling loop never does.
+        MsgWaitForMultipleObjects (0, nullptr, FALSE, 20, QS_ALLINPUT);
+#endif
+    }
     return file.exists();
 }
 
@@ -294,15 +308,15 @@ TEST_F (HostedGate, EditorDrivenByPointerAndKeys)
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     editor->setVisible (true);
     editor->toFront (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+    waitForFile (handshake.getChildFile ("never"), 2);
     ASSERT_TRUE (handshake.getChildFile ("ready").create());
 
-    EXPECT_TRUE (waitForFile (handshake.getChildFile ("resize"), 120)) << "the driver did not finish at 1x";
+    EXPECT_TRUE (waitForFile (handshake.getChildFile ("resize"), 60)) << "the driver did not finish at 1x";
     editor->setSize (1640, 1240);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (2000);
+    waitForFile (handshake.getChildFile ("never"), 2);
     EXPECT_EQ (editor->getWidth(), 1640);
     ASSERT_TRUE (handshake.getChildFile ("resized").create());
-    EXPECT_TRUE (waitForFile (handshake.getChildFile ("done"), 60)) << "the driver did not finish at 2x";
+    EXPECT_TRUE (waitForFile (handshake.getChildFile ("done"), 120)) << "the driver did not finish at 2x";
 
     EXPECT_EQ (plainValueOf (*instance, "Bypass"), 1.0f) << "the Bypass chip was clicked";
     EXPECT_GT (plainValueOf (*instance, "Hold"), holdBefore) << "the Hold knob was dragged up";

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Drives the Windows editor under Wine as a user would, with real pointer and key events on the
 # X display Wine draws on: the host-level test opens the editor in a window of its own
-# (HostedGate.EditorDrivenByPointerAndKeys); this clicks Bypass, drags the Hold knob, types a
-# Range value, opens the preset browser, then has the host double the size. Screenshots at 1x and
-# 2x are compared with the Linux snapshots when their folder is given: a small per-pixel tolerance
-# allows for font rasterising, and any 16 x 16 tile where more than 4 % of the pixels differ beyond
-# it fails, so a real drawing difference is caught. The test itself checks the parameters.
+# (HostedGate.EditorDrivenByPointerAndKeys) and doubles its size when asked; this clicks Bypass,
+# drags the Hold knob, types a Range value and opens the preset browser. Screenshots of the editor
+# as it opened, at 1x and 2x, are compared with the Linux snapshots when their folder is given: after a slight blur that evens
+# out font rasterising, a pixel may differ by 12 %, and any 16 x 16 tile where more than a tenth of
+# the pixels differ beyond that fails, so a real drawing difference is caught (the shrunken wordmark
+# fills its tiles at over 70 %; font rasterising stays near 2 %). The test itself checks the parameters.
 #
 #   drive-editor.sh WINE TEST_BINARY OUT_DIR [LINUX_SNAPSHOT_DIR]
 set -euo pipefail
@@ -46,25 +47,38 @@ compareWithLinux() { # shot linux-snapshot
     [ -n "$reference" ] || return 0
     local mine="$out/$1.png" theirs="$reference/$2" mask="$out/$1-differs.png"
     [ -f "$theirs" ] || { echo "FAILED: no Linux snapshot $theirs"; fail=1; return; }
-    compare -fuzz 10% "$mine" "$theirs" -compose src -highlight-color white -lowlight-color black "$mask" 2>/dev/null || true
+    # A blur of 1.5 px evens out how the two platforms rasterise glyph edges; a shape drawn at another
+    # size or place still differs by far more than the tolerance over whole tiles.
+    convert "$mine" -blur 0x1.5 "$out/$1-soft.png"
+    convert "$theirs" -blur 0x1.5 "$out/$1-linux-soft.png"
+    compare -fuzz 12% "$out/$1-soft.png" "$out/$1-linux-soft.png" -compose src -highlight-color white -lowlight-color black "$mask" 2>/dev/null || true
     local worst count
     worst=$(convert "$mask" -colorspace gray -scale 6.25% -format "%[fx:maxima]" info:)
-    count=$(compare -metric AE -fuzz 10% "$mine" "$theirs" null: 2>&1 || true)
-    if awk -v w="$worst" 'BEGIN { exit !(w <= 0.04) }'; then
+    count=$(compare -metric AE -fuzz 12% "$out/$1-soft.png" "$out/$1-linux-soft.png" null: 2>&1 || true)
+    rm -f "$out/$1-soft.png" "$out/$1-linux-soft.png"
+    if awk -v w="$worst" 'BEGIN { exit !(w <= 0.1) }'; then
         echo "ok: $1 matches $2 ($count pixels beyond the tolerance, worst tile $worst)"
     else
         echo "FAILED: $1 differs from $2 (worst 16 px tile $worst, $count pixels); see $mask"; fail=1
     fi
 }
 
-# Let the first frames settle, then the editor as it opened.
-sleep 1
-move 780 300
-sleep 0.5
+# The pointer waits outside the window, so no hover changes what is compared.
+away() { xdotool mousemove 1900 1290; sleep 0.5; }
+
+# The editor as it opened, at 1x and then at twice the size.
+away
 shot 01-opened-1x
 compareWithLinux 01-opened-1x gate-1x.png
+touch "$handshake/resize"
+waitFor resized 60
+scale=2
+away
+shot 02-opened-2x
+compareWithLinux 02-opened-2x gate-2x.png
 
-click 660 604                 # Bypass
+# Driven at 2x: positions are design coordinates, scaled.
+click 763 604                 # Bypass
 drag 182 484 0 -40            # Hold, up
 click 359 320                 # Range: double-click to type
 xdotool click --repeat 2 --delay 80 1
@@ -73,19 +87,13 @@ xdotool key ctrl+a
 xdotool type --delay 60 "30"
 xdotool key Return
 sleep 0.5
-shot 02-edited-1x
+away
+shot 03-edited-2x
 click 396 26                  # the preset browser
 sleep 0.5
-shot 03-browser-1x
+shot 04-browser-2x
 xdotool key Escape
 sleep 0.5
-move 780 300
-
-touch "$handshake/resize"
-waitFor resized 60
-scale=2
-sleep 1
-shot 04-edited-2x
 
 touch "$handshake/done"
 status=0
