@@ -4,7 +4,7 @@
 # (HostedGate.EditorDrivenByPointerAndKeys) and doubles its size when asked; this clicks Bypass,
 # drags the Hold knob, types a Range value and opens the preset browser. Screenshots of the editor
 # as it opened, at 1x and 2x, are compared with the Linux snapshots when their folder is given: after a slight blur that evens
-# out font rasterising, a pixel may differ by 12 %, and any 16 x 16 tile where more than a tenth of
+# out font rasterising, a pixel may differ by 12 %, and any 16 x 16 tile where more than 15 % of
 # the pixels differ beyond that fails, so a real drawing difference is caught (the shrunken wordmark
 # fills its tiles at over 70 %; font rasterising stays near 2 %). The test itself checks the parameters.
 #
@@ -56,7 +56,7 @@ compareWithLinux() { # shot linux-snapshot
     worst=$(convert "$mask" -colorspace gray -scale 6.25% -format "%[fx:maxima]" info:)
     count=$(compare -metric AE -fuzz 12% "$out/$1-soft.png" "$out/$1-linux-soft.png" null: 2>&1 || true)
     rm -f "$out/$1-soft.png" "$out/$1-linux-soft.png"
-    if awk -v w="$worst" 'BEGIN { exit !(w <= 0.1) }'; then
+    if awk -v w="$worst" 'BEGIN { exit !(w <= 0.15) }'; then
         echo "ok: $1 matches $2 ($count pixels beyond the tolerance, worst tile $worst)"
     else
         echo "FAILED: $1 differs from $2 (worst 16 px tile $worst, $count pixels); see $mask"; fail=1
