@@ -2,13 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #include <windows.h>
-#endif
-
 namespace
 {
 // The module binary sits at "<bundle>/Contents/<architecture>/<name>.so".
@@ -255,6 +248,7 @@ TEST_F (HostedGate, OpensAndClosesTheEditor)
     }
 }
 
+#if JUCE_WINDOWS
 namespace
 {
 // Runs the host's message loop until `file` appears; false after `seconds` without it.
@@ -262,14 +256,7 @@ bool waitForFile (const juce::File& file, int seconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) seconds * 1000;
     while (! file.exists() && juce::Time::getMillisecondCounter() < end)
-    {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-#if JUCE_WINDOWS
-        // Idle the way a host's message loop does: Wine puts painted windows on the X display
-        // only while the thread waits for messages, which JUCE's polling loop never does.
-        MsgWaitForMultipleObjects (0, nullptr, FALSE, 20, QS_ALLINPUT);
-#endif
-    }
     return file.exists();
 }
 
@@ -291,8 +278,8 @@ juce::String textOf (juce::AudioPluginInstance& plugin, const juce::String& name
 } // namespace
 
 // The editor in a window of its own, driven from outside with real pointer and key events
-// (tests/windows/drive-editor.sh): the driver and this host meet through files in
-// PALLIX_DRIVE_DIR. Skipped when no driver runs it.
+// (tests/windows/drive-editor.sh, under Wine): the driver and this host meet through files in
+// PALLIX_DRIVE_DIR. Skipped when no driver runs it; on Linux the Standalone is driven instead.
 TEST_F (HostedGate, EditorDrivenByPointerAndKeys)
 {
     const auto folder = juce::SystemStats::getEnvironmentVariable ("PALLIX_DRIVE_DIR", {});
@@ -337,3 +324,4 @@ TEST_F (HostedGate, EditorDrivenByPointerAndKeys)
     editor->removeFromDesktop();
     instance->editorBeingDeleted (editor.get());
 }
+#endif
