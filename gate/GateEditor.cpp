@@ -17,7 +17,7 @@ GateEditor::GateEditor (GateProcessor& owner)
       mixKnob (*owner.getGateParameters().mix, &owner.getUndoManager(), "Mix", strake::Knob::Style::fromMinimum),
       outputStrip (owner.getOutputMeter(), { &outputKnob, &mixKnob }, "Peak")
 {
-    strake::setHelp (outputKnob, "Output: level after the owner");
+    strake::setHelp (outputKnob, "Output: level after the gate");
     strake::setHelp (mixKnob, "Mix: blends in the dry signal for parallel gating or a softer duck (time aligned)");
 
     auto& body = getContent();
@@ -25,18 +25,20 @@ GateEditor::GateEditor (GateProcessor& owner)
     body.addAndMakeVisible (plates);
     body.addAndMakeVisible (outputStrip);
 
-    // The finish travels with the saved state; the menu writes it, every surface reads it at paint time.
-    const auto storedFinish = [this] { return strake::umbra::storedFinish (gateProcessor.getParameterTree().state); };
-    plates.finish = storedFinish;
-    outputStrip.finish = storedFinish;
+    // The finish travels with the saved state. Surfaces read the one last shown, so painting never
+    // takes the tree lock; a host's restore is picked up by the poll.
+    shownFinish = strake::umbra::storedFinish (gateProcessor.getParameterTree().state, gateProcessor.getTreeLock());
+    plates.finish = [this] { return shownFinish; };
+    outputStrip.finish = [this] { return shownFinish; };
+    finishSync.startTimerHz (4);
 
     getHeader().extraSettingsItems = [this, safeThis = juce::Component::SafePointer<GateEditor> (this)] (juce::PopupMenu& menu)
     {
-        strake::umbra::addFinishMenu (menu, gateProcessor.getParameterTree().state,
+        strake::umbra::addFinishMenu (menu, gateProcessor.getParameterTree().state, gateProcessor.getTreeLock(),
                                       [safeThis]
                                       {
                                           if (safeThis != nullptr)
-                                              safeThis->getContent().repaint();
+                                              safeThis->syncFinish();
                                       });
     };
 
@@ -72,6 +74,16 @@ void GateEditor::layoutBody (juce::Rectangle<int> area)
     plates.layoutControls();
     plates.repaint();
     screen.setPlotArea ({ 22, 10, plateWidth, juce::jmax (0, top - juce::jmin (top, 14) + 8) });
+}
+
+void GateEditor::syncFinish()
+{
+    const auto stored = strake::umbra::storedFinish (gateProcessor.getParameterTree().state, gateProcessor.getTreeLock());
+    if (stored == shownFinish)
+        return;
+    shownFinish = stored;
+    plates.repaint();
+    outputStrip.repaint();
 }
 
 // The gate has no loudness-matched compare: Bypass is a plain toggle and Match stays hidden.

@@ -25,6 +25,10 @@ public:
     strake::Knob& getOutputKnob() noexcept { return outputKnob; }
     strake::Knob& getMixKnob() noexcept { return mixKnob; }
 
+    // Shows the finish stored in the state, repainting what wears it when it changed.
+    void syncFinish();
+    strake::umbra::Finish getShownFinish() const noexcept { return shownFinish; }
+
 private:
     void adjustChips();
 
@@ -33,5 +37,7 @@ private:
     GatePlates plates;
     strake::Knob outputKnob, mixKnob;
     strake::umbra::OutputStrip outputStrip;
+    strake::umbra::Finish shownFinish = strake::umbra::Finish::Purple;
+    strake::TimedCallback finishSync { [this] { syncFinish(); } };
 };
 } // namespace gate

@@ -147,21 +147,30 @@ void GatePlates::layoutControls()
 void GatePlates::paint (juce::Graphics& g)
 {
     using namespace strake::umbra;
+    // The screen's frames repaint the plot above the plates: most calls need nothing from here.
     const auto plateFinish = currentFinish();
-    drawPlate (g, plateCaches[0], upperPlate, *this, plateFinish, 7);
-    drawPlate (g, plateCaches[1], lowerPlate, *this, plateFinish, 19);
+    const auto shadowMargin = 32;
+    if (g.clipRegionIntersects (upperPlate.expanded (shadowMargin)))
+        drawPlate (g, plateCaches[0], upperPlate, *this, plateFinish, 7);
+    if (g.clipRegionIntersects (lowerPlate.expanded (shadowMargin)))
+        drawPlate (g, plateCaches[1], lowerPlate, *this, plateFinish, 19);
 
     const auto& u = upperPlate;
     const auto& l = lowerPlate;
     const auto uw = (float) u.getWidth();
-    drawCaption (g, "Style", (float) u.getX() + 66.0f, (float) u.getY() + 30.0f, 11.5f, 0.92f);
-    drawCaption (g, "Lookahead", (float) u.getX() + 66.0f, (float) u.getY() + 96.0f, 10.5f, 0.55f);
-    drawCaption (g, "Ext SC", (float) l.getX() + uw - 48.0f, (float) l.getY() + 30.0f, 11.5f, 0.8f);
-    drawCaption (g, "Listen", (float) l.getX() + uw - 48.0f, (float) l.getY() + 92.0f, 11.5f, 0.8f);
+    const auto caption = [&g] (const char* text, float centreX, float baselineY, float size, float alpha)
+    {
+        if (g.clipRegionIntersects (juce::Rectangle<float> (centreX - 60.0f, baselineY - 2.0f * size, 120.0f, 3.0f * size).toNearestIntEdges()))
+            drawCaption (g, text, centreX, baselineY, size, alpha);
+    };
+    caption ("Style", (float) u.getX() + 66.0f, (float) u.getY() + 30.0f, 11.5f, 0.92f);
+    caption ("Lookahead", (float) u.getX() + 66.0f, (float) u.getY() + 96.0f, 10.5f, 0.55f);
+    caption ("Ext SC", (float) l.getX() + uw - 48.0f, (float) l.getY() + 30.0f, 11.5f, 0.8f);
+    caption ("Listen", (float) l.getX() + uw - 48.0f, (float) l.getY() + 92.0f, 11.5f, 0.8f);
 
-    if (! u.isEmpty())
+    if (! u.isEmpty() && g.clipRegionIntersects (u))
         drawDivider (g, juce::roundToInt ((float) u.getX() + 132.0f), u.getY());
-    if (! l.isEmpty())
+    if (! l.isEmpty() && g.clipRegionIntersects (l))
         drawDivider (g, juce::roundToInt ((float) l.getX() + 0.46f * uw + 2.0f), l.getY());
 }
 } // namespace gate

@@ -1,6 +1,7 @@
 #include "gate/GateScreen.h"
 
 #include "gate/GateProcessor.h"
+#include "strake/editor/DevicePixels.h"
 #include "strake/editor/Drawing.h"
 #include "strake/editor/Fonts.h"
 #include "strake/editor/Help.h"
@@ -19,7 +20,6 @@ const juce::Colour ink { 0xFF050506 };
 const juce::Colour pearl { 0xFFEEEEF1 };
 const juce::Colour glassText { 0xFFF4F4F7 };
 
-constexpr float wheelNotch = 0.234375f; // one notch of a standard wheel
 constexpr int readoutHalfWidth = 60;    // columns each side of the hovered moment
 
 const char* const helpTexts[] = {
@@ -78,7 +78,7 @@ GateScreen::GateScreen (GateProcessor& gateProcessor)
       stateRing (ColumnRing<std::uint8_t>::spare + std::max (2, historyLength) + 2, 0)
 {
     setOpaque (true);
-    refreshAttachment = juce::VBlankAttachment (this, [this] { refresh (juce::Time::getMillisecondCounterHiRes() * 0.001); });
+    refreshAttachment.attach (this, [this] { refresh (juce::Time::getMillisecondCounterHiRes() * 0.001); });
     thresholdAttachment.sendInitialUpdate();
     hysteresisAttachment.sendInitialUpdate();
     shownDucker = isDucker();
@@ -121,9 +121,12 @@ void GateScreen::refresh (double timeSeconds)
     const auto scrolled = levelRing.scroll (dt);
 
     readoutTimer += dt;
+    auto readoutChanged = false;
     if (hoverX >= 0.0f && readoutTimer >= 0.25)
     {
-        readoutText = computeReadout (hoverX);
+        auto text = computeReadout (hoverX);
+        readoutChanged = text != readoutText;
+        readoutText = std::move (text);
         readoutTimer = 0.0;
     }
 
@@ -132,7 +135,8 @@ void GateScreen::refresh (double timeSeconds)
     const auto modeChanged = ducker != shownDucker;
     shownDucker = ducker;
 
-    if (arrived > 0 || scrolled || dragTarget != none || modeChanged)
+    // With no audio arriving nothing else repaints, yet the hovered readout must still show.
+    if (arrived > 0 || scrolled || dragTarget != none || modeChanged || readoutChanged)
         repaintPlot();
 }
 
@@ -269,17 +273,9 @@ void GateScreen::mouseDoubleClick (const juce::MouseEvent& e)
 
 void GateScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    auto d = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
-    if (wheel.isReversed)
-        d = -d;
-    if (d == 0.0f)
+    const auto steps = wheelNotches.take (wheel);
+    if (steps == 0)
         return;
-
-    if (wheelRemainder * d < 0.0f)
-        wheelRemainder = 0.0f;
-    const auto v = wheelRemainder + d / wheelNotch;
-    const auto steps = (int) v;
-    wheelRemainder = v - (float) steps;
 
     const auto stepFunction = strake::wheel::linear (1.0f);
     const auto& range = thresholdParameter.range;
@@ -309,13 +305,14 @@ juce::String GateScreen::backgroundKeyFor (float scale) const
 {
     return juce::String (getWidth()) + "x" + juce::String (getHeight()) + "@" + juce::String (scale, 2) + "/"
          + juce::String (plotArea.getX()) + " " + juce::String (plotArea.getY()) + " " + juce::String (plotArea.getWidth()) + " "
-         + juce::String (plotArea.getHeight()) + (isDucker() ? "/duck" : "");
+         + juce::String (plotArea.getHeight());
 }
 
 void GateScreen::renderBackground (float scale)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    background = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt (w * scale)), std::max (1, juce::roundToInt (h * scale)), true);
+    // Opaque, so each frame's copy need not blend.
+    background = juce::Image (juce::Image::RGB, std::max (1, juce::roundToInt (w * scale)), std::max (1, juce::roundToInt (h * scale)), true);
     backgroundScale = scale;
     juce::Graphics g (background);
     g.addTransform (juce::AffineTransform::scale (scale));
@@ -350,7 +347,6 @@ void GateScreen::renderBackground (float scale)
     for (const auto db : { 0, -12, -24, -36, -48, -60 })
         drawScreenText (g, withTypographicMinus (juce::String (db)), { 6.0f, yFor ((float) db) - 9.0f, 34.0f, 18.0f }, 14.0f, 2, 0.55f,
                         juce::Justification::centredLeft);
-    drawScreenText (g, isDucker() ? "DUCK" : "OPEN", { 8.0f, 6.0f, 40.0f, 16.0f }, 11.5f, 3, 0.6f, juce::Justification::centredLeft);
 }
 
 // Calls fill (x0, x1) for each run of shown columns whose state byte equals `state`.
@@ -465,44 +461,18 @@ void GateScreen::paintLines (juce::Graphics& g) const
         drawScreenText (g, readoutText, { 44.0f, 18.0f, r - 44.0f, 16.0f }, 12.0f, 2, 0.7f, juce::Justification::centredRight);
 }
 
-// Draws the cached static layer, rebuilding it when its key changed.
+// Draws the cached static layer, rebuilding it when its key changed. It is rendered at the
+// device's pixel scale and lands on whole device pixels, so each frame copies it unchanged.
 void GateScreen::drawBackground (juce::Graphics& g)
 {
-    const auto scale = strake::renderScaleFor (g, *this, 2.0f, 4.0f);
+    const auto scale = strake::renderScaleFor (g, *this, 0.5f, 4.0f);
     const auto key = backgroundKeyFor (scale);
     if (key != backgroundKey)
     {
         renderBackground (scale);
         backgroundKey = key;
     }
-
-    // Resampled once to the display's own pixels and stored opaque, the cached layer is a plain
-    // copy every frame. While a live resize changes the pixel scale at every step, it is drawn
-    // scaled instead.
-    const auto pixel = g.getInternalContext().getPhysicalPixelScaleFactor();
-    auto* editor = findParentComponentOfClass<strake::StrakeEditor>();
-    const auto resizing = editor != nullptr && editor->isLiveResizing();
-    if (! resizing && (shownBackgroundKey != backgroundKey || std::abs (shownPixelScale - pixel) > 0.001f))
-    {
-        const auto atDisplayScale = std::abs (pixel - backgroundScale) < 0.001f
-                                        ? background
-                                        : background.rescaled (std::max (1, juce::roundToInt ((float) getWidth() * pixel)),
-                                                               std::max (1, juce::roundToInt ((float) getHeight() * pixel)),
-                                                               juce::Graphics::highResamplingQuality);
-        shownBackground = atDisplayScale.convertedToFormat (juce::Image::RGB);
-        shownBackgroundKey = backgroundKey;
-        shownPixelScale = pixel;
-    }
-    const auto useShown = ! resizing || (shownBackgroundKey == backgroundKey && std::abs (shownPixelScale - pixel) <= 0.001f);
-    const auto& layer = useShown ? shownBackground : background;
-    const auto layerScale = useShown ? pixel : backgroundScale;
-
-    // It lands on whole physical pixels, so it stays as sharp as it was rendered.
-    auto* top = getTopLevelComponent();
-    const auto origin = top != this ? top->getLocalPoint (this, juce::Point<float>()) : juce::Point<float>();
-    const auto x = std::round (pixel * origin.x) / pixel - origin.x;
-    const auto y = std::round (pixel * origin.y) / pixel - origin.y;
-    g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / layerScale).translated (x, y));
+    strake::drawLayer (g, strake::devicePlacementFor (g, *this), background, backgroundScale);
 }
 
 void GateScreen::paint (juce::Graphics& g)
@@ -514,6 +484,8 @@ void GateScreen::paint (juce::Graphics& g)
         return;
 
     g.setOrigin (plotArea.getPosition());
+    // The mode word changes with Style, so it stays out of the cached layer.
+    drawScreenText (g, isDucker() ? "DUCK" : "OPEN", { 8.0f, 6.0f, 40.0f, 16.0f }, 11.5f, 3, 0.6f, juce::Justification::centredLeft);
     paintHistory (g);
     paintLines (g);
 }

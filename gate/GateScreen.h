@@ -2,6 +2,8 @@
 
 #include "gate/ColumnRing.h"
 #include "gate/ScreenFeed.h"
+#include "strake/editor/FrameCallback.h"
+#include "strake/editor/Wheel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,6 +47,9 @@ public:
     const juce::String& getReadoutText() const noexcept { return readoutText; }
     double getDisplayLag() const noexcept { return levelRing.lag(); }
     double getScrollSpeed() const noexcept { return levelRing.getSpeed(); }
+    // The cached glass layer (grooves, grid, scale) and its pixels per unit, as last painted.
+    const juce::Image& getGlassLayer() const noexcept { return background; }
+    float getGlassLayerScale() const noexcept { return backgroundScale; }
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -89,7 +94,7 @@ private:
     juce::Rectangle<int> plotArea;
     ColumnRing<ScreenColumn> levelRing;
     ColumnRing<std::uint8_t> stateRing;
-    float wheelRemainder = 0.0f;
+    strake::wheel::NotchCounter wheelNotches;
     int hoverTarget = none, dragTarget = none;
     float dragLastY = 0.0f;
     float dragValue = 0.0f;
@@ -98,13 +103,10 @@ private:
     double readoutTimer = 1.0;
     juce::Image background;
     juce::String backgroundKey;
-    float backgroundScale = 2.0f;
-    juce::Image shownBackground; // the cached layer at the display's pixel scale
-    juce::String shownBackgroundKey;
-    float shownPixelScale = 0.0f;
+    float backgroundScale = 1.0f;
     bool shownDucker = false;
     double lastFrameTime = 0.0;
-    juce::VBlankAttachment refreshAttachment;
+    strake::FrameCallback refreshAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GateScreen)
 };

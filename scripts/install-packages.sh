@@ -25,7 +25,7 @@ if [ "${1:-}" = windows ]; then
         build-essential cmake ninja-build ccache dpkg-dev
         juce-modules-source googletest
         g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-        wine64
+        wine64 xvfb xauth xdotool imagemagick x11-utils
     )
 fi
 

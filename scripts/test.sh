@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, processor, host-level (the built VST3 loaded
 # through JUCE's VST3 hosting) and the LV2 bundle checked with the LV2 library's own tools; then
-# cross-builds the Windows VST3 and runs the same host-level test on it under Wine.
+# cross-builds the Windows VST3 and runs the same host-level test on it under Wine, where its
+# editor is also driven and compared with the Linux snapshots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +19,10 @@ linuxTests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' 
 scripts/fuzz.sh
 
 scripts/build-windows.sh
-scripts/test-windows.sh | tee build/wine-tests.log
-wineTests=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' build/wine-tests.log)
+# The Windows editor is opened, driven and compared with these Linux snapshots under Wine.
+xvfb-run -a -s "-screen 0 1920x1200x24" build/tools/pallix_snapshot build/snapshots >/dev/null
+PALLIX_LINUX_SNAPSHOTS="$PWD/build/snapshots" scripts/test-windows.sh | tee build/wine-tests.log
+wineTests=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' build/wine-tests.log | awk '{ n += $1 } END { print n + 0 }')
 
 # Reached only when every step passed (the script stops at the first failure).
 echo "tests: $((${linuxTests:-0} + ${wineTests:-0})) passed, 0 failed"

@@ -1,5 +1,5 @@
-// Renders the gate's editor to PNG files without a host: at 1x and 2x of its base size and at
-// one chosen window size. Run it under Xvfb (tools/snapshot.sh) where there is no display.
+// Renders the gate's editor to PNG files without a host: at 1x and 2x of its base size, at the
+// interface sizes 1.25x and 1.75x, and at one chosen window size. Run it under Xvfb (tools/snapshot.sh) where there is no display.
 //
 //   pallix_snapshot OUT_DIR [WIDTHxHEIGHT] [--lit] [--kit] [--controls] [--screen] [--header]
 //
@@ -164,6 +164,12 @@ int main (int argc, char** argv)
 
     bool ok = snapshot (*editor, 1.0f, outDir.getChildFile ("gate-1x.png"));
     ok = snapshot (*editor, 2.0f, outDir.getChildFile ("gate-2x.png")) && ok;
+    // The in-between interface sizes, where cached layers must still land on whole pixels.
+    for (const auto& [scale, name] : { std::pair { 1.25f, "gate-1.25x.png" }, std::pair { 1.75f, "gate-1.75x.png" } })
+    {
+        editor->setSize (juce::roundToInt (820.0f * scale), juce::roundToInt (620.0f * scale));
+        ok = snapshot (*editor, 1.0f, outDir.getChildFile (name)) && ok;
+    }
     editor->setSize (width, height);
     ok = snapshot (*editor, 1.0f, outDir.getChildFile ("gate-" + juce::String (width) + "x" + juce::String (height) + ".png")) && ok;
     if (kit)

@@ -125,7 +125,8 @@ private:
     std::vector<double> frameMs;
 };
 
-// The whole editor at an interface scale with the screen scrolling live audio: each frame runs the
+// The whole editor at an interface scale (in percent: the in-between sizes must stay on whole
+// pixels, and 300 % is the largest) with the screen scrolling live audio: each frame runs the
 // screen's and the strip's frame updates and paints the editor through the software renderer, either
 // clipped to the areas those updates repaint (a display frame) or whole (a resize or a finish change).
 void gateEditorFrame (benchmark::State& state)
@@ -136,7 +137,7 @@ void gateEditorFrame (benchmark::State& state)
     auto& gateEditor = dynamic_cast<gate::GateEditor&> (*editor);
     auto& screen = gateEditor.getScreen();
     auto& strip = gateEditor.getOutputStrip();
-    gateEditor.setInterfaceScale ((float) state.range (0));
+    gateEditor.setInterfaceScale ((float) state.range (0) / 100.0f);
 
     juce::Image target (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
     juce::Graphics g (target);
@@ -169,11 +170,8 @@ void gateEditorFrame (benchmark::State& state)
     times.report();
 }
 BENCHMARK (gateEditorFrame)
-    ->ArgNames ({ "scale", "whole" })
-    ->Args ({ 1, 0 })
-    ->Args ({ 2, 0 })
-    ->Args ({ 1, 1 })
-    ->Args ({ 2, 1 })
+    ->ArgNames ({ "percent", "whole" })
+    ->ArgsProduct ({ { 100, 125, 200, 300 }, { 0, 1 } })
     ->Iterations (600)
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond);

@@ -70,11 +70,90 @@ private:
     float cell = 0.0f;
 };
 
+// A face scaled by a constant, with the ascent its hhea metrics give.
+class RescaledTypeface final : public juce::Typeface
+{
+public:
+    RescaledTypeface (juce::Typeface::Ptr innerFace, float scaleFactor, float ascentFraction)
+        : juce::Typeface (innerFace->getName(), innerFace->getStyle()), inner (std::move (innerFace)), scale (scaleFactor),
+          ascent (ascentFraction)
+    {
+    }
+
+    float getAscent() const override { return ascent; }
+    float getDescent() const override { return 1.0f - ascent; }
+    float getHeightToPointsFactor() const override { return inner->getHeightToPointsFactor() * scale; }
+    bool isHinted() const override { return inner->isHinted(); }
+    float getStringWidth (const juce::String& text) override { return scale * inner->getStringWidth (text); }
+
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
+    {
+        inner->getGlyphPositions (text, glyphs, xOffsets);
+        for (auto& x : xOffsets)
+            x *= scale;
+    }
+
+    bool getOutlineForGlyph (int glyph, juce::Path& path) override
+    {
+        if (! inner->getOutlineForGlyph (glyph, path))
+            return false;
+        path.applyTransform (juce::AffineTransform::scale (scale));
+        return true;
+    }
+
+    juce::EdgeTable* getEdgeTableForGlyph (int glyph, const juce::AffineTransform& t, float height) override
+    {
+        return inner->getEdgeTableForGlyph (glyph, juce::AffineTransform::scale (scale).followedBy (t), height * scale);
+    }
+
+private:
+    juce::Typeface::Ptr inner;
+    float scale, ascent;
+};
+
 juce::Font fontFor (Face face, float height, bool tabularDigits)
 {
     return juce::Font (FontCache::instance().typeface (face, tabularDigits)).withHeight (height);
 }
 } // namespace
+
+std::optional<FontLineHeights> readFontLineHeights (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto u16 = [bytes] (size_t at) { return (int) ((bytes[at] << 8) | bytes[at + 1]); };
+    const auto s16 = [&u16] (size_t at) { return (int) (juce::int16) u16 (at); };
+    const auto u32 = [&u16] (size_t at) { return ((size_t) u16 (at) << 16) | (size_t) u16 (at + 2); };
+    if (bytes == nullptr || size < 12)
+        return {};
+
+    size_t hhea = 0, os2 = 0;
+    const auto tables = (size_t) u16 (4);
+    for (size_t i = 0; i < tables && 12 + 16 * (i + 1) <= size; ++i)
+    {
+        const auto entry = 12 + 16 * i;
+        const juce::String tag (reinterpret_cast<const char*> (bytes + entry), 4);
+        const auto offset = u32 (entry + 8), length = u32 (entry + 12);
+        if (offset > size || length > size - offset)
+            continue;
+        if (tag == "hhea" && length >= 8)
+            hhea = offset;
+        else if (tag == "OS/2" && length >= 78)
+            os2 = offset;
+    }
+    if (hhea == 0 || os2 == 0)
+        return {};
+
+    return FontLineHeights { (float) s16 (hhea + 4), (float) s16 (hhea + 6), (float) u16 (os2 + 74), -(float) u16 (os2 + 76) };
+}
+
+juce::Typeface::Ptr withHheaLineHeight (juce::Typeface::Ptr windowsSizedFace, const FontLineHeights& heights)
+{
+    const auto hheaHeight = heights.ascender - heights.descender;
+    const auto windowsHeight = heights.windowsAscent - heights.windowsDescent;
+    if (windowsSizedFace == nullptr || hheaHeight <= 0.0f || windowsHeight <= 0.0f)
+        return windowsSizedFace;
+    return new RescaledTypeface (windowsSizedFace, windowsHeight / hheaHeight, heights.ascender / hheaHeight);
+}
 
 JUCE_IMPLEMENT_SINGLETON (FontCache)
 
@@ -101,6 +180,10 @@ juce::Typeface::Ptr FontCache::typeface (Face face, bool tabularDigits)
             int size = 0;
             const auto* data = StrakeResources::getNamedResource (StrakeResources::namedResourceList[i], size);
             slot = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+#if JUCE_WINDOWS
+            if (const auto heights = readFontLineHeights (data, (size_t) size); slot != nullptr && heights.has_value())
+                slot = withHheaLineHeight (slot, *heights);
+#endif
         }
     }
     if (! tabularDigits || slot == nullptr)

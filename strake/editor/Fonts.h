@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <optional>
 
 namespace strake
 {
@@ -36,6 +37,21 @@ private:
 public:
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (FontCache)
 };
+
+// The line heights an sfnt font file declares, in font units (descents negative): the hhea
+// ascender and descender, and the Windows ascent and descent from its OS/2 table.
+struct FontLineHeights
+{
+    float ascender = 0.0f, descender = 0.0f, windowsAscent = 0.0f, windowsDescent = 0.0f;
+};
+
+// Empty when the data is not an sfnt file with both tables.
+std::optional<FontLineHeights> readFontLineHeights (const void* data, size_t size);
+
+// JUCE's GDI typeface sizes a font loaded from memory by its Windows line height, FreeType and
+// CoreText by its hhea one; for a face whose two differ the text came out another size on
+// Windows. This wraps a face made by an engine of the first kind so that it draws at the hhea size.
+juce::Typeface::Ptr withHheaLineHeight (juce::Typeface::Ptr windowsSizedFace, const FontLineHeights& heights);
 
 juce::Font uiFont (float height, int weight, bool tabularDigits = false);
 juce::Font umbraFont (float height, int weight);

@@ -13,7 +13,6 @@ namespace
 {
 constexpr float dragStartDistance = 3.0f;
 constexpr float dragRangePixels = 220.0f;
-constexpr float wheelNotch = 0.234375f;
 const juce::Colour pearlRing { 0xFFEEEEF1 };
 
 bool isUmbra()
@@ -94,7 +93,7 @@ Knob::Knob (juce::RangedAudioParameter& parameterToControl, juce::UndoManager* u
     setMouseClickGrabsKeyboardFocus (false);
     setTitle (caption);
     wheelStep = wheel::defaultFor (parameterToControl);
-    vblank = juce::VBlankAttachment (this, [this] { advanceAnimation (juce::Time::getMillisecondCounterHiRes() * 0.001); });
+    vblank.attach (this, [this] { advanceAnimation (juce::Time::getMillisecondCounterHiRes() * 0.001); });
     attachment.sendInitialUpdate();
     shownValue.jumpTo (value);
 }
@@ -244,17 +243,7 @@ void Knob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDeta
         return;
     }
 
-    auto delta = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
-    if (wheel.isReversed)
-        delta = -delta;
-    if (delta == 0.0f)
-        return;
-
-    if (wheelRemainder * delta < 0.0f)
-        wheelRemainder = 0.0f;
-    const auto notches = delta / wheelNotch + wheelRemainder;
-    const auto whole = (int) notches;
-    wheelRemainder = notches - (float) whole;
+    const auto whole = wheelNotches.take (wheel);
     if (whole == 0)
         return;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "strake/editor/Ease.h"
+#include "strake/editor/FrameCallback.h"
 #include "strake/editor/Palette.h"
 #include "strake/editor/Wheel.h"
 
@@ -130,7 +131,7 @@ private:
 
     float value = 0.0f;
     FrameClock frames;
-    juce::VBlankAttachment vblank;
+    FrameCallback vblank;
 
     bool armed = false, dragging = false;
     juce::Point<float> dragAnchor;
@@ -143,7 +144,7 @@ private:
     std::unique_ptr<juce::TextEditor> textEntry;
     OutsideClickWatcher outsideClickWatcher;
 
-    float wheelRemainder = 0.0f;
+    wheel::NotchCounter wheelNotches;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

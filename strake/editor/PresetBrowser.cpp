@@ -5,6 +5,8 @@
 #include "strake/editor/Help.h"
 #include "strake/editor/Palette.h"
 
+#include <utility>
+
 namespace strake
 {
 namespace
@@ -141,7 +143,10 @@ PresetBrowser::PresetBrowser (StrakeProcessor& processor, juce::Component& ancho
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
 
-    searchBox.onTextChange = [this] { refresh(); };
+    searchBox.onTextChange = [this] {
+        clickedRow = {};
+        refresh();
+    };
     searchBox.onMoveSelection = [this] (int step) { moveSelection (step); };
     searchBox.onEnter = [this] {
         if (highlightedEntry >= 0)
@@ -200,6 +205,32 @@ void PresetBrowser::closeThen (const std::function<void()>& next)
         followUp();
 }
 
+juce::String PresetBrowser::sectionOfRow (int row) const
+{
+    for (auto i = juce::jmin (row, (int) rows.size() - 1); i >= 0; --i)
+        if (rows[(size_t) i].isHeader)
+            return rows[(size_t) i].text;
+    return {};
+}
+
+// A favourite is listed in its category and again at the top: starring, or loading from the
+// category, must leave the clicked listing where it was on screen instead of jumping to the top one.
+bool PresetBrowser::keepClickedRowInPlace()
+{
+    if (clickedRow.entryIndex < 0)
+        return false;
+    const auto anchorRow = std::exchange (clickedRow, {});
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (! rows[i].isHeader && rows[i].entryIndex == anchorRow.entryIndex && sectionOfRow ((int) i) == anchorRow.section)
+        {
+            highlightedRow = (int) i;
+            list.getViewport()->setViewPosition (0, (int) i * list.getRowHeight() - anchorRow.offsetOnScreen);
+            return true;
+        }
+    return false;
+}
+
 int PresetBrowser::rowOfEntry (int entryIndex) const
 {
     for (size_t i = 0; i < rows.size(); ++i)
@@ -229,7 +260,7 @@ void PresetBrowser::refresh()
     hoverEntry = -1;
     list.updateContent();
     list.repaint();
-    if (highlightedEntry >= 0)
+    if (! keepClickedRowInPlace() && highlightedEntry >= 0)
         list.scrollToEnsureRowIsOnscreen (rowOfEntry (highlightedEntry));
 
     showModified (presets.isModified());
@@ -301,6 +332,7 @@ void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     const auto entry = rows[(size_t) row].entryIndex;
     highlightedEntry = entry;
     highlightedRow = row;
+    clickedRow = { entry, sectionOfRow (row), row * list.getRowHeight() - list.getViewport()->getViewPositionY() };
     list.repaint();
     if (e.x < e.eventComponent->getWidth() - starColumn)
         presets.loadPreset (entry);

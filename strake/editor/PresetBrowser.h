@@ -109,6 +109,8 @@ private:
     void handleOutsideClick (juce::Component* clicked);
     void closeThen (const std::function<void()>& next);
     int rowOfEntry (int entryIndex) const;
+    juce::String sectionOfRow (int row) const;
+    bool keepClickedRowInPlace();
     void setHoverEntry (int entryIndex);
     void paintHeaderRow (juce::Graphics&, const BrowserRow&, int width, int height);
     void paintPresetRow (juce::Graphics&, const BrowserRow&, int width, int height);
@@ -124,6 +126,14 @@ private:
     // from its second listing must not jump back to the first.
     int highlightedRow = -1;
     int hoverEntry = -1;
+    // The listing last clicked and how far below the list's top it was, until the list is rebuilt.
+    struct ClickedRow
+    {
+        int entryIndex = -1;
+        juce::String section;
+        int offsetOnScreen = 0;
+    };
+    ClickedRow clickedRow;
     bool menuOpen = false;
     OutsideClickWatcher outsideClicks { *this };
 

@@ -1,5 +1,7 @@
 #include "strake/editor/TextPrompt.h"
 
+#include <cmath>
+
 namespace strake
 {
 TextPrompt::TextPrompt (const juce::String& title, const juce::String& initialText, const juce::String& buttonText)
@@ -13,13 +15,28 @@ TextPrompt::TextPrompt (const juce::String& title, const juce::String& initialTe
 void TextPrompt::showOver (juce::Component& owner)
 {
     auto* top = owner.getTopLevelComponent();
+    // The owner's interface scale, so the prompt opens at the size of the editor around it.
+    scale = top->getLocalPoint (&owner, juce::Point<float> (1.0f, 0.0f)).getDistanceFrom (top->getLocalPoint (&owner, juce::Point<float>()));
+    if (! (scale > 0.0f))
+        scale = 1.0f;
     top->addAndMakeVisible (*window);
-    window->setCentrePosition (top->getLocalBounds().getCentre());
+    centre();
 
     auto& editor = getEditor();
     editor.selectAll();
     editor.grabKeyboardFocus();
     enterModalState();
+}
+
+void TextPrompt::centre()
+{
+    auto* parent = window->getParentComponent();
+    if (parent == nullptr)
+        return;
+    const auto middle = parent->getLocalBounds().getCentre().toFloat();
+    window->setTopLeftPosition (0, 0);
+    window->setTransform (juce::AffineTransform::scale (scale).translated (std::round (middle.x - 0.5f * scale * (float) window->getWidth()),
+                                                                            std::round (middle.y - 0.5f * scale * (float) window->getHeight())));
 }
 
 void TextPrompt::enterModalState()
@@ -44,8 +61,7 @@ void TextPrompt::finished (int result)
         {
             refusal = reason;
             window->setMessage (reason);
-            if (auto* parent = window->getParentComponent())
-                window->setCentrePosition (parent->getLocalBounds().getCentre());
+            centre();
             getEditor().grabKeyboardFocus();
             enterModalState();
             return;

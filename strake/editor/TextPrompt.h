@@ -32,12 +32,17 @@ public:
     // The reason shown for the last refused text; empty while none was refused.
     const juce::String& getRefusal() const noexcept { return refusal; }
 
+    // The interface scale it opened at.
+    float getScale() const noexcept { return scale; }
+
 private:
+    void centre();
     void enterModalState();
     void finished (int result);
 
     std::unique_ptr<juce::AlertWindow> window;
     juce::String refusal;
+    float scale = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextPrompt)
 };

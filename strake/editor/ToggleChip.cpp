@@ -52,7 +52,7 @@ ToggleChip::ToggleChip (const juce::String& chipLabel, juce::RangedAudioParamete
     : label (chipLabel)
 {
     setTitle (chipLabel);
-    vblank = juce::VBlankAttachment (this, [this] { advanceAnimation (juce::Time::getMillisecondCounterHiRes() * 0.001); });
+    vblank.attach (this, [this] { advanceAnimation (juce::Time::getMillisecondCounterHiRes() * 0.001); });
 
     if (parameter != nullptr)
     {

@@ -2,6 +2,7 @@
 
 #include "strake/editor/Ease.h"
 #include "strake/editor/FocusableControl.h"
+#include "strake/editor/FrameCallback.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -50,6 +51,6 @@ private:
     void paintPill (juce::Graphics&, juce::Rectangle<float> area, juce::Colour lit);
     void paintKey (juce::Graphics&, juce::Rectangle<float> area, juce::Colour lit);
 
-    juce::VBlankAttachment vblank;
+    FrameCallback vblank;
 };
 } // namespace strake

@@ -95,6 +95,33 @@ StepFunction time()
     };
 }
 
+float platformNotch() noexcept
+{
+#if JUCE_LINUX || JUCE_BSD
+    return 50.0f / 256.0f;
+#else
+    return 0.234375f;
+#endif
+}
+
+int NotchCounter::take (const juce::MouseWheelDetails& wheel) noexcept
+{
+    auto delta = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
+    if (wheel.isReversed)
+        delta = -delta;
+    if (delta == 0.0f)
+        return 0;
+
+    if (carried * delta < 0.0f)
+        carried = 0.0f;
+    const auto notches = carried + delta / notch;
+    // Ten fractions of a tenth of a notch must make one whole notch despite float rounding.
+    constexpr auto slack = 0.001f;
+    const auto whole = (int) (notches > 0.0f ? std::floor (notches + slack) : std::ceil (notches - slack));
+    carried = std::abs ((float) whole - notches) <= slack ? 0.0f : notches - (float) whole;
+    return whole;
+}
+
 StepFunction defaultFor (const juce::RangedAudioParameter& parameter)
 {
     if (isSteppedParameter (parameter))

@@ -22,4 +22,22 @@ StepFunction time();
 
 // The step that suits the parameter's kind and unit; empty when nothing fits.
 StepFunction defaultFor (const juce::RangedAudioParameter& parameter);
+
+// One notch of the platform's own wheel as JUCE reports it: 50/256 under X11, 0.234375 on Windows.
+float platformNotch() noexcept;
+
+// Turns wheel deltas into whole notches. Fractions (trackpads, high-resolution wheels) carry over
+// to the next event; turning the other way drops what was carried.
+class NotchCounter
+{
+public:
+    explicit NotchCounter (float notchSize = platformNotch()) noexcept : notch (notchSize) {}
+
+    // Signed whole notches in this event, after the wheel's reversal setting.
+    int take (const juce::MouseWheelDetails& wheel) noexcept;
+
+private:
+    float notch;
+    float carried = 0.0f;
+};
 } // namespace strake::wheel

@@ -96,6 +96,9 @@ public:
     // The editor's scale factor, kept in the state so that it travels with the project.
     float getUiScale() const;
     void setUiScale (float scale);
+    // Guards the state tree's root against a host saving or restoring from another thread.
+    juce::CriticalSection& getTreeLock() const noexcept { return treeLock; }
+
     // Undo and redo from the editor, under the same lock as the host's save and restore.
     bool undo();
     bool redo();

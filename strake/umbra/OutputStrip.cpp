@@ -6,6 +6,7 @@
 #include "strake/editor/Knob.h"
 #include "strake/editor/Palette.h"
 #include "strake/editor/PressHandler.h"
+#include "strake/editor/StrakeEditor.h"
 #include "strake/umbra/UmbraDrawing.h"
 
 #include <cmath>
@@ -75,7 +76,7 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<Knob*> stri
         addAndMakeVisible (knob);
     setTitle (caption);
     setHelp (*this, "Output: peak meter. Click it to reset the peak and the clip lamps");
-    vblank = juce::VBlankAttachment (this, [this] { advanceFrame (frames.advance (juce::Time::getMillisecondCounterHiRes() * 0.001)); });
+    vblank.attach (this, [this] { advanceFrame (frames.advance (juce::Time::getMillisecondCounterHiRes() * 0.001)); });
 }
 
 float OutputStrip::yFor (float db) const noexcept
@@ -221,7 +222,7 @@ void OutputStrip::lookAndFeelChanged()
 
 void OutputStrip::drawBackgroundLayer (juce::Graphics& g, Finish stripFinish)
 {
-    const auto s = juce::jlimit (1.0f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto s = renderScaleFor (g, *this, 0.5f, 4.0f);
     if (! background.image.isValid() || std::abs (background.scale - s) > 0.001f || background.finish != stripFinish)
     {
         background.image = juce::Image (juce::Image::ARGB, juce::jmax (juce::roundToInt (std::ceil ((float) getWidth() * s)), 1),
@@ -232,13 +233,15 @@ void OutputStrip::drawBackgroundLayer (juce::Graphics& g, Finish stripFinish)
         layer.addTransform (juce::AffineTransform::scale (s));
         paintBackground (layer, stripFinish);
     }
-    g.drawImageTransformed (background.image, juce::AffineTransform::scale (1.0f / background.scale));
+    drawLayer (g, devicePlacementFor (g, *this), background.image, background.scale);
 }
 
 void OutputStrip::paintBackground (juce::Graphics& g, Finish stripFinish)
 {
     const auto w = (float) getWidth();
-    drawPlate (g, plate, getLocalBounds(), *this, stripFinish, 37);
+    // Inside the layer, whose own pixels are the device's.
+    const auto layerScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    drawPlate (g, plate, getLocalBounds(), DevicePlacement { layerScale, {} }, layerScale, stripFinish, 37);
 
     g.setGradientFill ({ juce::Colours::black.withAlpha (0.45f), w * 0.5f, 24.0f, juce::Colours::transparentBlack, w * 0.5f + 32.0f, 24.0f, true });
     g.fillEllipse (w * 0.5f - 32.0f, 14.4f, 64.0f, 17.6f);

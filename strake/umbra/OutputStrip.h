@@ -1,6 +1,7 @@
 #pragma once
 
 #include "strake/editor/Ease.h"
+#include "strake/editor/FrameCallback.h"
 #include "strake/processor/LevelMeterSource.h"
 #include "strake/umbra/Finish.h"
 #include "strake/umbra/Plate.h"
@@ -91,6 +92,6 @@ private:
         Finish finish = Finish::Purple;
     } background;
     FrameClock frames;
-    juce::VBlankAttachment vblank;
+    FrameCallback vblank;
 };
 } // namespace strake::umbra

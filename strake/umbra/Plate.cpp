@@ -2,6 +2,7 @@
 
 #include "strake/editor/StrakeEditor.h"
 
+
 namespace strake::umbra
 {
 namespace
@@ -299,10 +300,17 @@ juce::Image renderStoneTexture (int pixelWidth, int pixelHeight, float unitsToPi
 
 juce::Image renderPlate (int width, int height, float scale, Finish finish, int seed)
 {
-    const auto& f = finishColours (finish);
     juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) (width + 2 * margin) * scale)),
                        juce::jmax (1, juce::roundToInt ((float) (height + 2 * margin) * scale)), true);
     juce::Graphics g (image);
+    paintPlate (g, width, height, scale, finish, seed);
+    return image;
+}
+
+void paintPlate (juce::Graphics& g, int width, int height, float scale, Finish finish, int seed)
+{
+    const auto& f = finishColours (finish);
+    juce::Graphics::ScopedSaveState state (g);
     const auto unitsToPixels = 0.8f * scale;
     g.addTransform (juce::AffineTransform::translation (40.0f, 40.0f).scaled (unitsToPixels));
 
@@ -340,29 +348,26 @@ juce::Image renderPlate (int width, int height, float scale, Finish finish, int 
     const juce::Point<float> screws[] = { { 14.0f, 14.0f }, { u - 14.0f, 14.0f }, { 14.0f, v - 14.0f }, { u - 14.0f, v - 14.0f } };
     for (int i = 0; i < 4; ++i)
         drawScrew (g, screws[i], i, f);
-    return image;
+}
+
+void drawPlate (juce::Graphics& g, PlateImage& cache, juce::Rectangle<int> plate, const DevicePlacement& placement,
+                float renderScale, Finish finish, int seed)
+{
+    if (! cache.image.isValid() || cache.width != plate.getWidth() || cache.height != plate.getHeight()
+        || std::abs (cache.scale - renderScale) > 0.001f || cache.finish != finish || cache.seed != seed)
+    {
+        cache.image = renderPlate (plate.getWidth(), plate.getHeight(), renderScale, finish, seed);
+        cache.width = plate.getWidth();
+        cache.height = plate.getHeight();
+        cache.scale = renderScale;
+        cache.finish = finish;
+        cache.seed = seed;
+    }
+    drawLayer (g, placement, cache.image, cache.scale, plate.getPosition().toFloat() - juce::Point<float> ((float) margin, (float) margin));
 }
 
 void drawPlate (juce::Graphics& g, PlateImage& cache, juce::Rectangle<int> plate, juce::Component& component, Finish finish, int seed)
 {
-    const auto scale = renderScaleFor (g, component, 2.0f, 4.0f);
-    if (! cache.image.isValid() || cache.width != plate.getWidth() || cache.height != plate.getHeight()
-        || std::abs (cache.scale - scale) > 0.01f || cache.finish != finish || cache.seed != seed)
-    {
-        cache.image = renderPlate (plate.getWidth(), plate.getHeight(), scale, finish, seed);
-        cache.width = plate.getWidth();
-        cache.height = plate.getHeight();
-        cache.scale = scale;
-        cache.finish = finish;
-        cache.seed = seed;
-    }
-
-    // The image's corner lands on a whole device pixel of the window, so the blit stays sharp.
-    const auto s = cache.scale;
-    auto* top = component.getTopLevelComponent();
-    const auto origin = top != nullptr ? top->getLocalPoint (&component, juce::Point<float>()) : juce::Point<float>();
-    const auto x = std::round (s * ((float) (plate.getX() - margin) + origin.x)) / s - origin.x;
-    const auto y = std::round (s * ((float) (plate.getY() - margin) + origin.y)) / s - origin.y;
-    g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / s).translated (x, y));
+    drawPlate (g, cache, plate, devicePlacementFor (g, component), renderScaleFor (g, component, 0.5f, 4.0f), finish, seed);
 }
 } // namespace strake::umbra

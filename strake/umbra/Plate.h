@@ -1,5 +1,6 @@
 #pragma once
 
+#include "strake/editor/DevicePixels.h"
 #include "strake/umbra/Finish.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,11 +19,19 @@ struct PlateImage
 
 float plateChamferFor (int plateWidth);
 
-// Draws a stone plate with screws, re-rendering it only when its size, scale, finish or seed changed.
+// Draws a stone plate with screws, rendered at `renderScale` and placed on whole device pixels;
+// re-rendered only when its size, scale, finish or seed changed.
+void drawPlate (juce::Graphics& g, PlateImage& cache, juce::Rectangle<int> plate, const DevicePlacement& placement,
+                float renderScale, Finish finish, int seed);
+
+// The same while `component` paints, at its device's pixel scale.
 void drawPlate (juce::Graphics& g, PlateImage& cache, juce::Rectangle<int> plate, juce::Component& component, Finish finish, int seed);
 
 // The plate with a 32-pixel margin on every side, at `scale` device pixels per pixel.
 juce::Image renderPlate (int width, int height, float scale, Finish finish, int seed);
+
+// Paints what renderPlate renders into `g`, whose origin is the margin's corner, at `scale` of its pixels per pixel.
+void paintPlate (juce::Graphics& g, int width, int height, float scale, Finish finish, int seed);
 
 // The plate face's stone texture, deterministic for a seed; `unitsToPixels` maps design units to its pixels.
 juce::Image renderStoneTexture (int pixelWidth, int pixelHeight, float unitsToPixels, float scale,

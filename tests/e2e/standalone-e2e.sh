@@ -58,15 +58,7 @@ origin() {
     top=$((Y + HEIGHT - border - 620 * scale))
 }
 at() { origin; echo "$((left + $1 * scale)) $((top + $2 * scale))"; }
-move() { xdotool mousemove $(at "$1" "$2"); sleep 0.15; }
-click() { move "$1" "$2"; xdotool click 1; sleep 0.3; }
-drag() { # x y dx dy
-    move "$1" "$2"; xdotool mousedown 1; sleep 0.1
-    for i in 1 2 3 4 5 6 7 8 9 10; do
-        xdotool mousemove $(at $(($1 + $3 * i / 10)) $(($2 + $4 * i / 10))); sleep 0.03
-    done
-    xdotool mouseup 1; sleep 0.3
-}
+. "$(dirname "$0")/pointer.sh"
 shot() { import -window root -crop "$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')+$(origin; echo "$X+$Y")" "$out/$1.png"; }
 
 shot 01-opened

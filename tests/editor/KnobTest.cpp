@@ -198,33 +198,69 @@ TEST (Knob, ShiftDuringADragReanchorsWithoutAJump)
     EXPECT_EQ (k.knob.getNormalised(), 0.0f);
 }
 
-TEST (Knob, WheelAccumulatesPartialNotches)
+TEST (Knob, WheelNotchesAreOneStepEachAndFractionsAccumulate)
 {
     GateKnob k; // threshold, -40 dB, steps of 1 dB
-    k.wheel (0.1f);
-    k.wheel (0.1f);
-    EXPECT_EQ (k.knob.getParameter().getCurrentValueAsText(), "-40.0 dB");
-    k.wheel (0.1f);
-    EXPECT_EQ (k.knob.getParameter().getCurrentValueAsText(), "-39.0 dB");
+    const auto notch = wheel::platformNotch();
+    const auto text = [&k] { return k.knob.getParameter().getCurrentValueAsText(); };
+    k.wheel (notch);
+    EXPECT_EQ (text(), "-39.0 dB") << "the first notch of the platform's wheel moves one step";
+    k.wheel (notch);
+    k.wheel (notch);
+    EXPECT_EQ (text(), "-37.0 dB");
 
-    k.wheel (-0.1f);
-    EXPECT_EQ (k.knob.getParameter().getCurrentValueAsText(), "-39.0 dB") << "a reversal drops the carried fraction";
-    k.wheel (-0.2f);
-    EXPECT_EQ (k.knob.getParameter().getCurrentValueAsText(), "-40.0 dB");
+    k.wheel (0.4f * notch);
+    k.wheel (0.4f * notch);
+    EXPECT_EQ (text(), "-37.0 dB");
+    k.wheel (0.4f * notch);
+    EXPECT_EQ (text(), "-36.0 dB");
 
-    k.wheel (0.234375f * 3.0f, juce::ModifierKeys::shiftModifier);
-    EXPECT_EQ (k.knob.getParameter().getCurrentValueAsText(), "-39.4 dB") << "fine: a fifth of the step per notch";
+    k.wheel (-0.4f * notch);
+    EXPECT_EQ (text(), "-36.0 dB") << "a reversal drops the carried fraction";
+    k.wheel (-0.8f * notch);
+    EXPECT_EQ (text(), "-37.0 dB");
+
+    k.wheel (notch * 3.0f, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (text(), "-36.4 dB") << "fine: a fifth of the step per notch";
 }
 
-TEST (Knob, WheelWithoutAStepFunctionUsesTheFallback)
+// Each platform's notch as JUCE reports it, and the fractions smooth devices send.
+TEST (WheelNotches, CountWholeNotchesOfEachPlatformsWheel)
 {
-    GateKnob k;
-    k.knob.wheelStep = nullptr;
-    k.setNormalisedQuietly (0.5f);
-    k.wheel (0.234375f);
-    EXPECT_NEAR (k.knob.getNormalised(), 0.54f, 1e-5f);
-    k.wheel (-0.234375f, juce::ModifierKeys::shiftModifier);
-    EXPECT_NEAR (k.knob.getNormalised(), 0.535f, 1e-5f);
+    const auto details = [] (float dx, float dy, bool reversed = false) {
+        juce::MouseWheelDetails d {};
+        d.deltaX = dx;
+        d.deltaY = dy;
+        d.isReversed = reversed;
+        return d;
+    };
+
+    for (const auto notch : { 50.0f / 256.0f, 0.234375f })
+    {
+        SCOPED_TRACE (notch);
+        wheel::NotchCounter counter (notch);
+        EXPECT_EQ (counter.take (details (0.0f, notch)), 1);
+        EXPECT_EQ (counter.take (details (0.0f, -notch)), -1);
+        EXPECT_EQ (counter.take (details (0.0f, 3.0f * notch)), 3);
+        EXPECT_EQ (counter.take (details (notch, 0.0f)), 1) << "a sideways wheel counts when there is no vertical delta";
+        EXPECT_EQ (counter.take (details (0.0f, notch, true)), -1) << "reversed scrolling";
+        EXPECT_EQ (counter.take (details (0.0f, 0.0f)), 0);
+
+        wheel::NotchCounter smooth (notch);
+        auto total = 0;
+        for (int i = 0; i < 10; ++i)
+            total += smooth.take (details (0.0f, 0.1f * notch));
+        EXPECT_EQ (total, 1) << "ten tenths make one notch despite rounding";
+        for (int i = 0; i < 7; ++i)
+            total += smooth.take (details (0.0f, -0.15f * notch));
+        EXPECT_EQ (total, 0) << "one notch back after the reversal, with 0.05 carried";
+    }
+
+#if JUCE_LINUX
+    EXPECT_FLOAT_EQ (wheel::platformNotch(), 50.0f / 256.0f);
+#elif JUCE_WINDOWS
+    EXPECT_FLOAT_EQ (wheel::platformNotch(), 0.234375f);
+#endif
 }
 
 TEST (WheelSteps, LinearListAndTime)
@@ -335,7 +371,7 @@ TEST (Knob, EveryEditIsOneGestureAndOneUndoStep)
     };
     const Case cases[] = {
         { "drag", [] (GateKnob& k) { k.press (grip); drag (k, 0, -3); drag (k, 0, -40); drag (k, 0, -80); k.release (grip); } },
-        { "wheel turn of three notches", [] (GateKnob& k) { k.wheel (0.234375f * 3.0f); } },
+        { "wheel turn of three notches", [] (GateKnob& k) { k.wheel (wheel::platformNotch() * 3.0f); } },
         { "key", [] (GateKnob& k) { k.knob.keyPressed (juce::KeyPress (juce::KeyPress::pageUpKey)); } },
         { "ctrl-click reset", [] (GateKnob& k) { k.press (grip, juce::ModifierKeys::ctrlModifier); } },
         { "alt-click reset", [] (GateKnob& k) { k.press (grip, juce::ModifierKeys::altModifier); } },

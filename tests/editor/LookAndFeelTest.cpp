@@ -3,6 +3,7 @@
 #include "strake/editor/Fonts.h"
 #include "strake/editor/ProductIdentity.h"
 
+#include <StrakeResources.h>
 #include <gtest/gtest.h>
 
 using namespace strake;
@@ -123,6 +124,112 @@ TEST (Fonts, TabularDigitsShareOneAdvance)
     // Geist's own digits are proportional, so this is the layer's doing.
     const auto plain = uiFont (20.0f, 2, false);
     EXPECT_NE (plain.getStringWidthFloat ("1111"), plain.getStringWidthFloat ("0000"));
+}
+
+namespace
+{
+// What JUCE's GDI typeface does with a font loaded from memory: sizes it by the Windows line
+// height instead of the hhea one, and takes the Windows ascent.
+struct WindowsSizedFace final : juce::Typeface
+{
+    WindowsSizedFace (juce::Typeface::Ptr hheaSized, const FontLineHeights& h)
+        : juce::Typeface (hheaSized->getName(), hheaSized->getStyle()), inner (hheaSized),
+          shrink ((h.ascender - h.descender) / (h.windowsAscent - h.windowsDescent)),
+          ascent (h.windowsAscent / (h.windowsAscent - h.windowsDescent))
+    {
+    }
+
+    float getAscent() const override { return ascent; }
+    float getDescent() const override { return 1.0f - ascent; }
+    float getHeightToPointsFactor() const override { return inner->getHeightToPointsFactor(); }
+    float getStringWidth (const juce::String& text) override { return shrink * inner->getStringWidth (text); }
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& x) override
+    {
+        inner->getGlyphPositions (text, glyphs, x);
+        for (auto& offset : x)
+            offset *= shrink;
+    }
+    bool getOutlineForGlyph (int glyph, juce::Path& path) override
+    {
+        const auto found = inner->getOutlineForGlyph (glyph, path);
+        path.applyTransform (juce::AffineTransform::scale (shrink));
+        return found;
+    }
+
+    juce::Typeface::Ptr inner;
+    float shrink, ascent;
+};
+
+std::optional<FontLineHeights> embeddedLineHeights (Face face)
+{
+    for (int i = 0; i < StrakeResources::namedResourceListSize; ++i)
+        if (juce::String (StrakeResources::originalFilenames[i]) == FontCache::fileNameOf (face))
+        {
+            int size = 0;
+            const auto* data = StrakeResources::getNamedResource (StrakeResources::namedResourceList[i], size);
+            return readFontLineHeights (data, (size_t) size);
+        }
+    return {};
+}
+
+juce::Rectangle<float> wordBounds (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    juce::Path path;
+    glyphs.createPath (path);
+    return path.getBounds();
+}
+} // namespace
+
+TEST (Fonts, LineHeightsAreReadFromTheFontFiles)
+{
+    struct Case
+    {
+        Face face;
+        FontLineHeights expected;
+    };
+    const Case cases[] = {
+        { Face::SedgwickAveDisplay, { 937.0f, -312.0f, 2555.0f, -551.0f } },
+        { Face::InterRegular, { 2728.0f, -680.0f, 2728.0f, -680.0f } },
+        { Face::GeistRegular, { 1005.0f, -295.0f, 1088.0f, -262.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto heights = embeddedLineHeights (c.face);
+        ASSERT_TRUE (heights.has_value()) << FontCache::fileNameOf (c.face);
+        EXPECT_EQ (heights->ascender, c.expected.ascender);
+        EXPECT_EQ (heights->descender, c.expected.descender);
+        EXPECT_EQ (heights->windowsAscent, c.expected.windowsAscent);
+        EXPECT_EQ (heights->windowsDescent, c.expected.windowsDescent);
+    }
+
+    const char notAFont[] = "not a font file at all, just text";
+    EXPECT_FALSE (readFontLineHeights (notAFont, sizeof (notAFont)).has_value());
+    EXPECT_FALSE (readFontLineHeights (nullptr, 0).has_value());
+}
+
+// The wordmark's face is two and a half times taller by its Windows metrics than by its hhea
+// ones: sized by the former it drew at 40 % of its width, and low.
+TEST (Fonts, AFaceSizedByItsWindowsHeightDrawsAtItsHheaSize)
+{
+    const auto heights = embeddedLineHeights (Face::SedgwickAveDisplay);
+    ASSERT_TRUE (heights.has_value());
+    const auto hheaSized = FontCache::instance().typeface (Face::SedgwickAveDisplay);
+    const juce::Typeface::Ptr windowsSized = new WindowsSizedFace (hheaSized, *heights);
+
+    const auto reference = wordBounds (juce::Font (hheaSized).withHeight (31.0f), "Pallix");
+    EXPECT_LT (wordBounds (juce::Font (windowsSized).withHeight (31.0f), "Pallix").getWidth(), 0.5f * reference.getWidth())
+        << "the fault as it showed";
+
+    const juce::Font mended (withHheaLineHeight (windowsSized, *heights));
+    const auto fixed = wordBounds (mended.withHeight (31.0f), "Pallix");
+    EXPECT_NEAR (fixed.getWidth(), reference.getWidth(), 0.05f);
+    EXPECT_NEAR (fixed.getHeight(), reference.getHeight(), 0.05f);
+    EXPECT_NEAR (fixed.getY(), reference.getY(), 0.05f);
+    EXPECT_NEAR (mended.withHeight (31.0f).getAscent(), juce::Font (hheaSized).withHeight (31.0f).getAscent(), 0.01f);
+    EXPECT_NEAR (mended.withHeight (31.0f).getStringWidthFloat ("Pallix"),
+                 juce::Font (hheaSized).withHeight (31.0f).getStringWidthFloat ("Pallix"), 0.05f);
 }
 
 TEST (LabelCase, KeepsAcronymsAndUnitsAndLowersTheRest)

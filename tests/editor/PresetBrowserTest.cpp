@@ -229,6 +229,39 @@ TEST_F (Browser, StarTogglesTheFavouriteAndTheRestOfTheRowLoads)
     EXPECT_EQ (presets().currentPresetName(), "Snare Gate") << "a header row does nothing";
 }
 
+// Starring adds the preset to the Favourites at the top; neither that nor loading it from its
+// category may scroll the list away from the row the user clicked.
+TEST_F (Browser, StarringOrLoadingKeepsTheClickedRowWhereItWas)
+{
+    auto& b = open();
+    auto& list = b.getList();
+    const auto rowHeight = list.getRowHeight();
+    const auto lastRow = (int) b.getRows().size() - 1;
+    ASSERT_GT (lastRow * rowHeight, list.getHeight()) << "the list must scroll for this to show";
+    list.scrollToEnsureRowIsOnscreen (lastRow);
+    const auto entry = b.getRows()[(size_t) lastRow].entryIndex;
+    const auto offsetOnScreen = [&] (int row) { return row * rowHeight - list.getViewport()->getViewPositionY(); };
+    const auto before = offsetOnScreen (lastRow);
+    ASSERT_GT (list.getViewport()->getViewPositionY(), 0);
+
+    clickRow (lastRow, 24.0f);
+    deliverMessages();
+    ASSERT_TRUE (presets().isFavourite (entry));
+    const auto listedAgain = (int) b.getRows().size() - 1;
+    EXPECT_EQ (b.getRows()[(size_t) listedAgain].entryIndex, entry);
+    EXPECT_EQ (offsetOnScreen (listedAgain), before) << "starring scrolled the list";
+
+    clickRow (listedAgain);
+    deliverMessages();
+    EXPECT_EQ (presets().currentPresetName(), b.getRows()[(size_t) listedAgain].text);
+    EXPECT_EQ (offsetOnScreen (listedAgain), before) << "loading a favourite from its category scrolled the list";
+
+    clickRow (listedAgain, 24.0f);
+    deliverMessages();
+    EXPECT_FALSE (presets().isFavourite (entry));
+    EXPECT_EQ (offsetOnScreen ((int) b.getRows().size() - 1), before) << "unstarring scrolled the list";
+}
+
 TEST_F (Browser, RevertIsOnlyActiveWhileTheSettingsAreEdited)
 {
     presets().loadPreset (entryNamed ("Snare Gate"));

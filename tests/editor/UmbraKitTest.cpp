@@ -48,7 +48,7 @@ TEST (ShadowCache, EmptiesWhenFull)
     EXPECT_EQ (cache.size(), 1u);
 }
 
-TEST (Plate, ReRendersOnlyWhenTheScaleMovesMoreThanOnePercent)
+TEST (Plate, ReRendersOnlyWhenTheScaleOrSeedChanges)
 {
     juce::Component panel;
     PlateImage cache;
@@ -62,8 +62,8 @@ TEST (Plate, ReRendersOnlyWhenTheScaleMovesMoreThanOnePercent)
 
     const auto* first = drawAt (2.0f);
     EXPECT_EQ (cache.image.getWidth(), (100 + 64) * 2);
-    EXPECT_EQ (drawAt (2.005f), first);
-    EXPECT_NE (drawAt (2.02f), first);
+    EXPECT_EQ (drawAt (2.0f), first);
+    EXPECT_NE (drawAt (2.02f), first) << "a layer at another scale than the device's would be resampled";
     EXPECT_FLOAT_EQ (cache.scale, 2.02f);
 
     const auto* rescaled = cache.image.getPixelData();
@@ -71,6 +71,78 @@ TEST (Plate, ReRendersOnlyWhenTheScaleMovesMoreThanOnePercent)
     g.addTransform (juce::AffineTransform::scale (2.02f));
     drawPlate (g, cache, { 10, 10, 100, 60 }, panel, Finish::Purple, 19);
     EXPECT_NE (cache.image.getPixelData(), rescaled) << "another seed is another plate";
+}
+
+namespace
+{
+// A panel inside a parent scaled like an interface size, painting one cached plate.
+struct ScaledPlatePanel : juce::Component
+{
+    void paint (juce::Graphics& g) override { drawPlate (g, cache, plate, *this, Finish::Black, 7); }
+
+    PlateImage cache;
+    juce::Rectangle<int> plate { 21, 17, 150, 90 };
+};
+
+int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int largest = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()) });
+        }
+    return largest;
+}
+} // namespace
+
+// At fractional interface sizes the cached plate must be a copy of what drawing it directly gives,
+// not a resampled image half a pixel off.
+TEST (Plate, CachedLayerAtFractionalScalesMatchesDrawingItDirectly)
+{
+    for (const auto scale : { 1.25f, 1.5f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        juce::Component window, content;
+        ScaledPlatePanel panel;
+        window.setBounds (0, 0, 300, 200);
+        window.addAndMakeVisible (content);
+        content.setBounds (0, 0, 230, 150);
+        content.setTransform (juce::AffineTransform::scale (scale).translated (1.0f, 0.0f));
+        content.addAndMakeVisible (panel);
+        panel.setBounds (13, 7, 200, 130);
+
+        juce::Image cached (juce::Image::RGB, 300, 200, true);
+        {
+            juce::Graphics g (cached);
+            g.fillAll (juce::Colours::darkgrey);
+            window.paintEntireComponent (g, true);
+        }
+
+        // Where the design puts the plate's corner, on the nearest whole device pixel.
+        const auto cornerX = std::round (1.0f + scale * (float) (13 + panel.plate.getX() - 32));
+        const auto cornerY = std::round (scale * (float) (7 + panel.plate.getY() - 32));
+        juce::Image direct (juce::Image::RGB, 300, 200, true);
+        {
+            juce::Graphics g (direct);
+            g.fillAll (juce::Colours::darkgrey);
+            g.setOrigin ({ (int) cornerX, (int) cornerY });
+            paintPlate (g, panel.plate.getWidth(), panel.plate.getHeight(), scale, Finish::Black, 7);
+        }
+
+        EXPECT_FLOAT_EQ (panel.cache.scale, scale) << "rendered at the device's pixel scale";
+        // The panel clips the cached drawing to its bounds; the direct one is not clipped.
+        const auto panelOnDevice = juce::Rectangle<float> (1.0f + 13.0f * scale, 7.0f * scale, 200.0f * scale, 130.0f * scale)
+                                       .getSmallestIntegerContainer().reduced (1);
+        const auto plateArea = juce::Rectangle<int> ((int) cornerX, (int) cornerY, panel.cache.image.getWidth(),
+                                                     panel.cache.image.getHeight()).getIntersection (panelOnDevice);
+        ASSERT_GT (plateArea.getWidth(), 200);
+        // Blending the layer onto the background rounds a little differently from drawing onto it:
+        // a few levels, where half a pixel off or a resampled layer differs by about 90.
+        EXPECT_LE (largestChannelDifference (cached, direct, plateArea), 12);
+    }
 }
 
 TEST (Plate, ChamferFollowsTheWidth)

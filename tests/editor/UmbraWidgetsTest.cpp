@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace strake;
 using namespace strake::umbra;
 
@@ -377,10 +380,11 @@ TEST (PearlKey, AccessibilityIsAButtonOrAToggleByItsHook)
 TEST (FinishMenu, ChoosingBlackStoresZeroAndTicksIt)
 {
     juce::ValueTree state (ids::state);
+    juce::CriticalSection treeLock;
     int changes = 0;
     const auto build = [&] {
         juce::PopupMenu menu;
-        addFinishMenu (menu, state, [&] { ++changes; });
+        addFinishMenu (menu, state, treeLock, [&] { ++changes; });
         return menu;
     };
 
@@ -404,4 +408,27 @@ TEST (FinishMenu, ChoosingBlackStoresZeroAndTicksIt)
     state.setProperty (ids::umbraFinish, 5, nullptr);
     EXPECT_EQ (storedFinish (state), Finish::Black) << "anything but 1 is black";
     EXPECT_TRUE (isTicked (build(), "Black"));
+}
+
+// A host saving or restoring on another thread holds the tree lock; the menu's write waits for it.
+TEST (FinishMenu, WritesTheStateOnlyUnderTheTreeLock)
+{
+    juce::ValueTree state (ids::state);
+    juce::CriticalSection treeLock;
+    juce::PopupMenu menu;
+    addFinishMenu (menu, state, treeLock, {});
+
+    juce::WaitableEvent held;
+    std::atomic<bool> hostDone { false };
+    std::thread host ([&] {
+        const juce::ScopedLock sl (treeLock);
+        held.signal();
+        juce::Thread::sleep (100);
+        hostDone = true;
+    });
+    held.wait();
+    ASSERT_TRUE (choose (menu, "Black"));
+    EXPECT_TRUE (hostDone) << "the write went ahead while the host held the tree";
+    host.join();
+    EXPECT_EQ (storedFinish (state, treeLock), Finish::Black);
 }

@@ -1,6 +1,7 @@
 #include "editor/HeaderTestSupport.h"
 #include "gate/GateEditor.h"
 #include "gate/GateProcessor.h"
+#include "strake/editor/Help.h"
 #include "strake/processor/PluginState.h"
 #include "strake/umbra/FinishMenu.h"
 
@@ -334,4 +335,147 @@ TEST (GateEditor, FinishMenuStoresTheChoiceAndRepaintsThePlates)
     ASSERT_TRUE (chooseFinish ("Purple"));
     EXPECT_EQ ((int) state.getProperty (strake::ids::umbraFinish), (int) strake::umbra::Finish::Purple);
     EXPECT_EQ (plateSnapshot().getPixelAt (50, 6), purple.getPixelAt (50, 6));
+}
+
+// Every help line the gate editor sets, against the texts it is meant to show, so a rename
+// cannot change one unnoticed.
+TEST (GateEditor, EveryHelpTextReadsAsIntended)
+{
+    OpenGateEditor open;
+    auto& editor = open.gateEditor;
+    auto& plates = editor.getPlates();
+    struct Case
+    {
+        juce::Component& component;
+        const char* help;
+    };
+    const Case cases[] = {
+        { editor.getOutputKnob(), "Output: level after the gate" },
+        { editor.getMixKnob(), "Mix: blends in the dry signal for parallel gating or a softer duck (time aligned)" },
+        { editor.getBypassChip(), "Bypass: effect off, no clicks" },
+        { editor.getDeltaChip(), "Delta: listen to what the effect adds or removes (wet minus dry)" },
+        { plates.thresholdKnob, "Threshold: the gate opens above this level. Drag the dashed line on the screen too" },
+        { plates.rangeKnob, "Range: how much the closed gate turns the signal down" },
+        { plates.ratioKnob, "Ratio: expansion strength (Smooth style only)" },
+        { plates.hysteresisKnob, "Hysteresis: closes this many dB below the threshold (the dotted CLOSE line). Stops chattering" },
+        { plates.attackKnob, "Attack: how fast the gate opens (Ducker: how fast it ducks)" },
+        { plates.holdKnob, "Hold: minimum time the gate stays open" },
+        { plates.releaseKnob, "Release: how fast the gate closes (Ducker: how fast it recovers). All the way down = Auto release: "
+                              "closes in about 40 ms after a short hit, up to about 0.6 s after a long open stretch (Ducker: after a long duck)" },
+        { plates.lookaheadKnob, "Lookahead: opens just before the hit so transients aren't cut (adds latency). Drag or double-click to type" },
+        { plates.scLowCutKnob, "SC Low Cut: ignore rumble and low drum bleed in the detector" },
+        { plates.scHighCutKnob, "SC High Cut: ignore cymbal and hi-hat bleed in the detector" },
+        { plates.extScSwitch, "Ext SC: key the gate from the external sidechain (inputs 3/4)" },
+        { plates.listenKey, "Listen: hear the filtered sidechain while setting the filters" },
+        { plates.styleBox, "Style Classic: hard gate, fully open or closed" },
+        { editor.getScreen(), "History: input grey, output pearl, OPEN lit while the gate is open. Hover to read it. "
+                              "Drag the dashed threshold or the dotted close line" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (strake::findHelp (&c.component), juce::String (c.help)) << c.help;
+}
+
+// A host restoring a state with another finish, from its own thread, while the editor is open.
+TEST (GateEditor, AHostRestoreOfTheFinishReachesThePlates)
+{
+    OpenGateEditor open;
+    ASSERT_EQ (open.gateEditor.getShownFinish(), strake::umbra::Finish::Purple);
+
+    juce::MemoryBlock saved;
+    {
+        gate::GateProcessor other;
+        other.getParameterTree().state.setProperty (strake::ids::umbraFinish, (int) strake::umbra::Finish::Black, nullptr);
+        other.getStateInformation (saved);
+    }
+    std::thread host ([&] { open.processor.setStateInformation (saved.getData(), (int) saved.getSize()); });
+    host.join();
+
+    for (int wait = 0; wait < 100 && open.gateEditor.getShownFinish() != strake::umbra::Finish::Black; ++wait)
+        runMessagesFor (10);
+    EXPECT_EQ (open.gateEditor.getShownFinish(), strake::umbra::Finish::Black);
+}
+
+namespace
+{
+// Counts what reaches the renderer, to see what a paint call skipped.
+struct CountingContext : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    void drawImage (const juce::Image& image, const juce::AffineTransform& t) override
+    {
+        ++images;
+        LowLevelGraphicsSoftwareRenderer::drawImage (image, t);
+    }
+    void drawGlyph (int glyph, const juce::AffineTransform& t) override
+    {
+        ++glyphs;
+        LowLevelGraphicsSoftwareRenderer::drawGlyph (glyph, t);
+    }
+    void fillRect (const juce::Rectangle<int>& r, bool replace) override
+    {
+        ++rectangles;
+        LowLevelGraphicsSoftwareRenderer::fillRect (r, replace);
+    }
+
+    int images = 0, glyphs = 0, rectangles = 0;
+};
+} // namespace
+
+// Each screen frame repaints the plot, which the plates' component overlaps; the plates then
+// draw only what reaches into that area.
+TEST (GateEditor, PlatesPaintOnlyWhatLiesInsideTheClip)
+{
+    OpenGateEditor open;
+    auto& plates = open.gateEditor.getPlates();
+    juce::Image target (juce::Image::ARGB, plates.getWidth(), plates.getHeight(), true);
+
+    struct Counts
+    {
+        int images, glyphs, rectangles;
+    };
+    const auto paintClippedTo = [&] (juce::Rectangle<int> area) {
+        CountingContext context (target);
+        juce::Graphics g (context);
+        g.reduceClipRegion (area);
+        plates.paint (g);
+        return Counts { context.images, context.glyphs, context.rectangles };
+    };
+
+    paintClippedTo (plates.getLocalBounds()); // renders the cached plates
+    const auto everything = paintClippedTo (plates.getLocalBounds());
+    EXPECT_GE (everything.images, 2);
+    EXPECT_GT (everything.glyphs, 0);
+    EXPECT_GT (everything.rectangles, 0);
+
+    const auto frame = paintClippedTo (open.gateEditor.getScreen().getPlotArea().expanded (2));
+    EXPECT_LE (frame.images, 1) << "at most the upper plate's shadow reaches into the plot";
+    EXPECT_EQ (frame.glyphs, 0);
+    EXPECT_EQ (frame.rectangles, 0);
+
+    const auto styleCaption = paintClippedTo ({ plates.upperPlate.getX() + 50, plates.upperPlate.getY() + 18, 30, 14 });
+    EXPECT_EQ (styleCaption.images, 1) << "the upper plate under it";
+    EXPECT_GT (styleCaption.glyphs, 0);
+}
+
+// The save and rename prompt opens at the editor's interface size, centred on it.
+TEST (GateEditor, ThePromptOpensAtTheInterfaceSize)
+{
+    OpenGateEditor open;
+    open.gateEditor.setInterfaceScale (1.5f);
+    ASSERT_EQ (open.editor->getWidth(), 1230);
+
+    auto& header = open.gateEditor.getHeader();
+    header.showTextPrompt ("Save preset", "Night Gate", "Save", [] (const juce::String&) {});
+    auto* prompt = header.getPrompt();
+    ASSERT_NE (prompt, nullptr);
+    auto& window = prompt->getWindow();
+    EXPECT_FLOAT_EQ (prompt->getScale(), 1.5f);
+    const auto shown = open.editor->getLocalArea (&window, window.getLocalBounds());
+    EXPECT_NEAR ((float) shown.getWidth(), 1.5f * (float) window.getWidth(), 1.0f);
+    EXPECT_NEAR ((float) shown.getCentreX(), 615.0f, 1.0f);
+    EXPECT_NEAR ((float) shown.getCentreY(), 465.0f, 1.0f);
+
+    window.exitModalState (0);
+    deliverMessages();
 }

@@ -1,5 +1,5 @@
 #include "support/ProcessorHarness.h"
-#include "editor/EditorTestSupport.h"
+#include "editor/HeaderTestSupport.h"
 #include "gate/ColumnRing.h"
 #include "GateRig.h"
 #include "gate/GateScreen.h"
@@ -146,6 +146,59 @@ TEST_F (Screen, ReadoutShowsNowAtTheRightEdgeAndLevelsFurtherBack)
     EXPECT_TRUE (screen.getReadoutText().isEmpty());
 }
 
+namespace
+{
+struct PaintCountingScreen : GateScreen
+{
+    using GateScreen::GateScreen;
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        GateScreen::paint (g);
+    }
+    int paints = 0;
+};
+} // namespace
+
+// Host stopped or bypassed: no columns arrive and nothing scrolls, yet hovering must show the readout.
+TEST_F (Screen, TheReadoutIsPaintedWithNoAudioArriving)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display to see what gets painted";
+
+    PaintCountingScreen shown (rig.processor);
+    shown.setBounds (0, 0, 716, 536);
+    shown.setPlotArea ({ 22, 10, 682, 180 });
+    OnDesktop window (shown);
+    runMessagesFor (200);
+    shown.paints = 0;
+
+    shown.mouseMove (mouseEventFor (shown, at (300.0f, 60.0f)));
+    shown.refresh (clock);
+    runMessagesFor (200);
+    EXPECT_FALSE (shown.getReadoutText().isEmpty());
+    EXPECT_GT (shown.paints, 0) << "the new readout was never painted";
+}
+
+// Switching Style changes the mode word only; the cached glass behind it stays as it was.
+TEST_F (Screen, SwitchingToDuckerKeepsTheCachedGlass)
+{
+    const auto classic = render();
+    const auto* glass = screen.getGlassLayer().getPixelData();
+    ASSERT_NE (glass, nullptr);
+
+    rig.set ("style", 2.0f);
+    frame();
+    const auto ducker = render();
+    EXPECT_EQ (screen.getGlassLayer().getPixelData(), glass) << "the glass was rebuilt for one word";
+
+    int changed = 0;
+    for (int y = 6; y < 22; ++y)
+        for (int x = 8; x < 48; ++x)
+            changed += classic.getPixelAt (x + (int) plotX, y + (int) plotY) != ducker.getPixelAt (x + (int) plotX, y + (int) plotY);
+    EXPECT_GT (changed, 40) << "the word changed";
+}
+
 TEST_F (Screen, HoveringALineShowsNoReadoutButTheResizeCursorAndItsHelp)
 {
     hover (at (300.0f, 60.0f));
@@ -283,31 +336,37 @@ TEST_F (Screen, TheNearerLineWinsAndTheThresholdOnATie)
 
 TEST_F (Screen, WheelNotchesStepTheThresholdOnTheDbGrid)
 {
+    // The platform's own notch, as its windowing code reports it (50/256 from X11).
+    const auto notch = strake::wheel::platformNotch();
+    hostSets ("threshold", -40.0f);
+    wheel (notch);
+    EXPECT_NEAR (value ("threshold"), -39.0f, 1e-4f) << "the first notch already moves it";
+
     hostSets ("threshold", -40.3f);
     GestureCounter gestures (threshold);
     for (int i = 0; i < 3; ++i)
-        wheel (0.234375f);
+        wheel (notch);
     EXPECT_NEAR (value ("threshold"), -38.0f, 1e-4f);
     EXPECT_EQ (gestures.begun, 3);
     EXPECT_EQ (gestures.ended, 3);
     EXPECT_EQ (undoSteps(), 3);
 
     hostSets ("threshold", -40.3f);
-    wheel (0.234375f, juce::ModifierKeys::shiftModifier);
+    wheel (notch, juce::ModifierKeys::shiftModifier);
     EXPECT_NEAR (value ("threshold"), -40.2f, 1e-4f);
 
     hostSets ("threshold", -40.3f);
-    wheel (0.1171875f);
+    wheel (0.5f * notch);
     EXPECT_NEAR (value ("threshold"), -40.3f, 1e-4f) << "half a notch moves nothing yet";
-    wheel (0.1171875f);
+    wheel (0.5f * notch);
     EXPECT_NEAR (value ("threshold"), -40.0f, 1e-4f);
-    wheel (0.1171875f);
-    wheel (-0.234375f); // turning back drops the carried half: one whole step down
+    wheel (0.5f * notch);
+    wheel (-notch); // turning back drops the carried half: one whole step down
     EXPECT_NEAR (value ("threshold"), -41.0f, 1e-4f);
     EXPECT_EQ (undoSteps(), 2);
 
     hostSets ("threshold", -0.5f);
-    wheel (4 * 0.234375f);
+    wheel (4 * notch);
     EXPECT_FLOAT_EQ (value ("threshold"), 0.0f) << "clamped to the range";
 }
 

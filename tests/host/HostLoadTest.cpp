@@ -233,9 +233,7 @@ TEST_F (HostedGate, StateSurvivesIntoANewInstance)
 }
 
 // The host opens the editor through the module's own view, at the editor's design size, and
-// closes it again while the processor lives on. Not under Wine: its null graphics driver has no
-// display for the editor to open on.
-#if ! JUCE_WINDOWS
+// closes it again while the processor lives on. Under Wine this needs its X11 driver on a display.
 TEST_F (HostedGate, OpensAndClosesTheEditor)
 {
     ASSERT_TRUE (instance->hasEditor());
@@ -248,5 +246,82 @@ TEST_F (HostedGate, OpensAndClosesTheEditor)
         EXPECT_EQ (editor->getHeight(), 620);
         instance->editorBeingDeleted (editor.get());
     }
+}
+
+#if JUCE_WINDOWS
+namespace
+{
+// Runs the host's message loop until `file` appears; false after `seconds` without it.
+bool waitForFile (const juce::File& file, int seconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) seconds * 1000;
+    while (! file.exists() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    return file.exists();
+}
+
+float plainValueOf (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter->getValue();
+    return -1.0f;
+}
+
+juce::String textOf (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter->getCurrentValueAsText();
+    return {};
+}
+} // namespace
+
+// The editor in a window of its own, driven from outside with real pointer and key events
+// (tests/windows/drive-editor.sh, under Wine): the driver and this host meet through files in
+// PALLIX_DRIVE_DIR. Skipped when no driver runs it; on Linux the Standalone is driven instead.
+TEST_F (HostedGate, EditorDrivenByPointerAndKeys)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("PALLIX_DRIVE_DIR", {});
+    if (folder.isEmpty())
+        GTEST_SKIP() << "driven by tests/windows/drive-editor.sh";
+    const juce::File handshake (folder);
+
+    const auto holdBefore = plainValueOf (*instance, "Hold");
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setName ("Pallix Gate under test");
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible (true);
+    editor->toFront (true);
+    waitForFile (handshake.getChildFile ("never"), 2);
+    ASSERT_TRUE (handshake.getChildFile ("ready").create());
+
+    EXPECT_TRUE (waitForFile (handshake.getChildFile ("resize"), 60)) << "the driver did not finish at 1x";
+    editor->setSize (1640, 1240);
+    waitForFile (handshake.getChildFile ("never"), 2);
+    EXPECT_EQ (editor->getWidth(), 1640);
+    ASSERT_TRUE (handshake.getChildFile ("resized").create());
+    EXPECT_TRUE (waitForFile (handshake.getChildFile ("done"), 120)) << "the driver did not finish at 2x";
+
+    EXPECT_EQ (plainValueOf (*instance, "Bypass"), 1.0f) << "the Bypass chip was clicked";
+    EXPECT_GT (plainValueOf (*instance, "Hold"), holdBefore) << "the Hold knob was dragged up";
+    EXPECT_EQ (textOf (*instance, "Range"), "30.0 dB") << "the Range value was typed";
+
+    // What the host saves carries the edits into a new instance.
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto reopened = format.createInstanceFromDescription (*description, 48000.0, 512, error);
+    ASSERT_NE (reopened, nullptr) << error;
+    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+    letTheHostCatchUp();
+    EXPECT_EQ (textOf (*reopened, "Range"), "30.0 dB");
+    EXPECT_EQ (plainValueOf (*reopened, "Bypass"), 1.0f);
+
+    editor->removeFromDesktop();
+    instance->editorBeingDeleted (editor.get());
 }
 #endif
