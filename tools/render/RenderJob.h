@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/render/AudioFiles.h"
+#include "tools/render/AutoThreshold.h"
 #include "tools/render/BatchPlan.h"
 
 #include "gate/GateProcessor.h"
@@ -28,10 +29,11 @@ public:
     {
         Outcome outcome = Outcome::failed;
         juce::String message;
+        juce::String note; // what the report line adds, e.g. the values threshold=auto chose
     };
 
     RenderJob (gate::GateProcessor& processor, AudioFiles& files, const std::atomic<bool>& cancel,
-               std::atomic<juce::int64>& samplesDone);
+               std::atomic<juce::int64>& samplesDone, const AutoThreshold* autoThreshold = nullptr);
 
     Result render (const RenderTask& task, const juce::File& keyFile);
 
@@ -43,5 +45,6 @@ private:
     AudioFiles& files;
     const std::atomic<bool>& cancel;
     std::atomic<juce::int64>& samplesDone;
+    const AutoThreshold* autoThreshold;
 };
 } // namespace pallix

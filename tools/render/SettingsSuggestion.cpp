@@ -1,0 +1,77 @@
+#include "tools/render/SettingsSuggestion.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pallix
+{
+namespace
+{
+juce::String decibels (float value) { return juce::String (value, 1) + " dB"; }
+juce::String dBFS (float value) { return juce::String (value, 1) + " dBFS"; }
+
+constexpr int minimumWindows = 100; // one second of 10 ms windows
+constexpr int minimumActiveWindows = 5;
+constexpr float lowestThreshold = -80.0f; // the parameter's range
+} // namespace
+
+GateChoice GateChoice::of (const gate::GateProcessor& processor,
+                           const std::vector<std::pair<juce::String, juce::String>>& overrides)
+{
+    const auto& p = processor.getGateParameters();
+    GateChoice choice;
+    choice.gate = gate::GainComputer::Settings::of (p);
+    choice.styleName = p.style->getCurrentChoiceName();
+    choice.lowCutHz = p.scLowCut->get();
+    choice.highCutHz = p.scHighCut->get();
+
+    for (const auto& [id, value] : overrides)
+    {
+        choice.hysteresisFixed = choice.hysteresisFixed || id == gate::ids::hysteresis;
+        choice.rangeFixed = choice.rangeFixed || id == gate::ids::range;
+    }
+    return choice;
+}
+
+std::variant<SuggestedSettings, juce::String> suggestSettings (const KeyLevels& key, const GateChoice& choice)
+{
+    if (key.windows < minimumWindows)
+        return juce::String ("too short to tell quiet stretches from active ones (under 1 s)");
+    if (key.loudestDb <= KeyLevels::silenceDb)
+        return "the key is silent (below " + dBFS (KeyLevels::silenceDb) + " throughout)";
+    if (key.activeWindows < minimumActiveWindows)
+        return "the level is steady (never more than " + decibels (key.loudestDb - key.floorDb)
+               + " above its quiet stretches): constant noise or tone, nothing for a gate to tell apart";
+
+    const auto& current = choice.gate;
+    const auto lowestCloseLine = key.floorPeakDb + floorMarginDb;
+    const auto highestThreshold = key.activityDb - activityMarginDb;
+    const auto room = highestThreshold - lowestCloseLine;
+    const auto hysteresis = choice.hysteresisFixed ? current.hysteresis : std::clamp (room, 0.0f, current.hysteresis);
+    if (room < std::max (1.0f, hysteresis))
+        return "the floor's peaks (" + dBFS (key.floorPeakDb) + ") come within " + decibels (key.activityDb - key.floorPeakDb)
+               + " of the activity (" + dBFS (key.activityDb) + "): a threshold cannot part them"
+               + (choice.hysteresisFixed ? " with that hysteresis" : "") + "; the key filters may";
+
+    auto threshold = lowestCloseLine + hysteresis + 0.25f * (room - hysteresis);
+    auto range = current.range;
+    if (current.style != gate::Style::ducker && ! choice.rangeFixed)
+        range = std::clamp (key.floorDb - floorTargetDb, std::min (10.0f, current.range), current.range);
+
+    if (current.style == gate::Style::smooth)
+    {
+        const auto slope = std::max (current.ratio, 1.01f) - 1.0f;
+        threshold = std::clamp (key.floorPeakDb + std::max (3.0f, range / slope), threshold, highestThreshold);
+        if (! choice.rangeFixed)
+            range = std::min (range, slope * (threshold - key.floorPeakDb));
+    }
+
+    // Tenths of a dB, so what a report shows is exactly what a render uses.
+    const auto tenths = [] (float value) { return std::round (value * 10.0f) / 10.0f; };
+    threshold = tenths (std::clamp (threshold, lowestThreshold, 0.0f));
+    if (threshold > highestThreshold)
+        return "the activity (" + dBFS (key.activityDb) + ") is too quiet for the lowest threshold, "
+               + decibels (lowestThreshold);
+    return SuggestedSettings { threshold, tenths (hysteresis), tenths (range) };
+}
+} // namespace pallix
