@@ -67,6 +67,15 @@ TEST (IntegratedLoudness, MatchesTheStandardsArithmeticAndItsGates)
     EXPECT_NEAR (expectedSineLufs (997.0, -20.0, 2), -20.0, 0.01);
     const auto steady = tone (10.0, 997.0, -20.0);
 
+    // 10 s followed by a quieter part holding `quietEnergy` of its energy: 97 blocks lie
+    // wholly in the loud part, and the 3 that straddle the step hold 3/4, 2/4 and 1/4 of it.
+    // Those count (their level is within 10 LU); the quiet blocks after them do not.
+    const auto withStraddlingBlocks = [] (double quietEnergy)
+    {
+        const auto energy = 97.0 + (0.75 + 0.5 + 0.25) + quietEnergy * (0.25 + 0.5 + 0.75);
+        return expectedSineLufs (997.0, -20.0, 2) + 10.0 * std::log10 (energy / 100.0);
+    };
+
     const struct
     {
         const char* name;
@@ -79,11 +88,10 @@ TEST (IntegratedLoudness, MatchesTheStandardsArithmeticAndItsGates)
         { "44.1 kHz: the filters are designed for the rate", tone (10.0, 997.0, -20.0, 2, 44100.0), 44100.0,
           expectedSineLufs (997.0, -20.0, 2), 0.02 },
         // Silence is below the absolute gate: it neither counts nor dilutes.
-        { "a silent half", concatenate (steady, silence (10.0)), rate, expectedSineLufs (997.0, -20.0, 2), 0.01 },
-        // 20 dB down is under the relative gate (-10 LU from the ungated mean): excluded,
-        // apart from the few blocks that straddle the step.
+        { "a silent half", concatenate (steady, silence (10.0)), rate, withStraddlingBlocks (0.0), 0.01 },
+        // 20 dB down is under the relative gate (-10 LU from the ungated mean): excluded.
         { "a quiet half below the relative gate", concatenate (steady, tone (10.0, 997.0, -40.0)), rate,
-          expectedSineLufs (997.0, -20.0, 2), 0.05 },
+          withStraddlingBlocks (0.01), 0.01 },
         // 6 dB down is above it: both halves count, as the mean of their energies.
         { "a half 6 dB down, above the relative gate", concatenate (steady, tone (10.0, 997.0, -26.0)), rate,
           10.0 * std::log10 ((std::pow (10.0, expectedSineLufs (997.0, -20.0, 2) / 10.0)
@@ -154,10 +162,10 @@ TEST (SettingsSuggestion, TheRulePlacesTheLinesBetweenFloorAndActivity)
     classic.gate.hysteresis = 4.0f;
     classic.gate.range = 40.0f;
 
-    // Close line 1 dB over the floor's peaks (-42), threshold 3 dB under the activity at
-    // most (-23): 19 dB of room, 4 for the hysteresis, then a quarter of the other 15.
+    // Close line 1 dB over the floor's peaks (-42), threshold 6 dB under the activity at
+    // most (-26): 16 dB of room, 4 for the hysteresis, then a quarter of the other 12.
     const auto plain = std::get<pallix::SuggestedSettings> (pallix::suggestSettings (levels, classic));
-    EXPECT_FLOAT_EQ (plain.threshold, -34.3f);
+    EXPECT_FLOAT_EQ (plain.threshold, -35.0f);
     EXPECT_FLOAT_EQ (plain.hysteresis, 4.0f);
     EXPECT_FLOAT_EQ (plain.range, 35.0f); // the floor taken to -90 dBFS
 
@@ -171,9 +179,9 @@ TEST (SettingsSuggestion, TheRulePlacesTheLinesBetweenFloorAndActivity)
     EXPECT_FLOAT_EQ (expander.range, 15.0f);
 
     auto narrow = levels;
-    narrow.floorPeakDb = -31.0f; // 7 dB of room: the threshold at its top, the range what the expander reaches
+    narrow.floorPeakDb = -34.0f; // 7 dB of room: the threshold at its top, the range what the expander reaches
     const auto reached = std::get<pallix::SuggestedSettings> (pallix::suggestSettings (narrow, smooth));
-    EXPECT_FLOAT_EQ (reached.threshold, -23.0f);
+    EXPECT_FLOAT_EQ (reached.threshold, -26.0f);
     EXPECT_FLOAT_EQ (reached.range, 12.0f);
 
     // Values the user set are kept: a wide hysteresis that no longer fits gives no suggestion.
@@ -182,9 +190,9 @@ TEST (SettingsSuggestion, TheRulePlacesTheLinesBetweenFloorAndActivity)
     fixed.gate.hysteresis = 10.0f;
     const auto kept = std::get<pallix::SuggestedSettings> (pallix::suggestSettings (levels, fixed));
     EXPECT_FLOAT_EQ (kept.hysteresis, 10.0f);
-    EXPECT_NEAR (kept.threshold - kept.hysteresis, -42.0f + 0.25f * 9.0f, 0.05f);
+    EXPECT_NEAR (kept.threshold - kept.hysteresis, -42.0f + 0.25f * 6.0f, 0.05f);
     EXPECT_FLOAT_EQ (kept.range, 40.0f);
-    fixed.gate.hysteresis = 20.0f;
+    fixed.gate.hysteresis = 17.0f;
     EXPECT_TRUE (std::holds_alternative<juce::String> (pallix::suggestSettings (levels, fixed)));
 
     const struct
@@ -196,9 +204,9 @@ TEST (SettingsSuggestion, TheRulePlacesTheLinesBetweenFloorAndActivity)
         { "short", [&] { auto l = levels; l.windows = 50; return l; }(), "too short" },
         { "silent", [&] { auto l = levels; l.loudestDb = -110.0f; return l; }(), "silent" },
         { "steady", [&] { auto l = levels; l.activeWindows = 2; return l; }(), "steady" },
-        { "floor near the activity", [&] { auto l = levels; l.floorPeakDb = -22.5f; return l; }(), "cannot part them" },
+        { "floor near the activity", [&] { auto l = levels; l.floorPeakDb = -26.5f; return l; }(), "cannot part them" },
         { "activity below the lowest threshold", [&] { auto l = levels; l.floorDb = -119.0f; l.floorPeakDb = -119.0f;
-                                                       l.activityDb = -82.0f; return l; }(), "too quiet" },
+                                                       l.activityDb = -87.0f; return l; }(), "too quiet" },
     };
     for (const auto& [name, refused, reason] : refusals)
     {
@@ -484,7 +492,9 @@ TEST_F (AnalyzeCommandLine, TableAndJsonDescribeEveryFileOfAFolderTheSameWay)
     EXPECT_TRUE (report[1]["loudnessLufs"].isVoid());
     EXPECT_NEAR ((double) report[3]["truePeakDb"], -12.0, 0.05);
     EXPECT_NEAR ((double) report[3]["loudnessLufs"], expectedSineLufs (440.0, -12.0, 1), 0.05);
-    EXPECT_NEAR ((double) report[2]["floorDb"], -30.0, 1.0);
+    // Two uncorrelated channels at -30 dBFS: the louder of them each sample has a mean square
+    // 1 + 2 / pi times either's.
+    EXPECT_NEAR ((double) report[2]["floorDb"], -30.0 + 10.0 * std::log10 (1.0 + 2.0 / juce::MathConstants<double>::pi), 1.0);
 
     // The table: one row per file, the same figures, the reasons in words.
     const auto table = PallixCommand::run (folder, { "analyze", "takes" });
@@ -506,21 +516,21 @@ TEST_F (AnalyzeCommandLine, TableAndJsonDescribeEveryFileOfAFolderTheSameWay)
 TEST_F (AnalyzeCommandLine, AutoThresholdFollowsEachFileAndRefusesWhatItCannotMeasure)
 {
     writeAudioFile (file ("quiet-room.wav"), speechOverFloor (-70.0f, 21).audio, rate, 32);
-    writeAudioFile (file ("noisy-room.wav"), speechOverFloor (-45.0f, 22).audio, rate, 32);
+    writeAudioFile (file ("noisy-room.wav"), speechOverFloor (-50.0f, 22).audio, rate, 32);
     writeAudioFile (file ("silence.wav"), silence (3.0), rate, 16);
 
     // Two rooms, two thresholds; a hysteresis set by hand is kept and moves the threshold with it.
-    const auto report = analyzeJson ({ "quiet-room.wav", "noisy-room.wav", "--set", "hysteresis=8" });
+    const auto report = analyzeJson ({ "quiet-room.wav", "noisy-room.wav", "--set", "hysteresis=6" });
     const auto quiet = (double) report[0]["suggestion"]["threshold"], noisy = (double) report[1]["suggestion"]["threshold"];
     EXPECT_GT (noisy - quiet, 15.0);
-    EXPECT_EQ ((double) report[0]["suggestion"]["hysteresis"], 8.0);
+    EXPECT_EQ ((double) report[0]["suggestion"]["hysteresis"], 6.0);
 
     const auto both = PallixCommand::run (folder, { "render", "quiet-room.wav", "noisy-room.wav", "-o", "out", "--set",
-                                                     "threshold=auto", "--set", "hysteresis=8" });
+                                                     "threshold=auto", "--set", "hysteresis=6" });
     ASSERT_EQ (both.exitCode, 0) << both.output;
     for (const auto& [name, threshold] : { std::pair { "quiet-room.wav", quiet }, std::pair { "noisy-room.wav", noisy } })
         EXPECT_TRUE (both.output.contains (juce::String (name) + " (16.0 s, threshold " + juce::String (threshold, 1)
-                                           + " dB, hysteresis 8.0 dB (set))"))
+                                           + " dB, hysteresis 6.0 dB (set))"))
             << both.output;
 
     // A later number replaces auto, as any later --set does.

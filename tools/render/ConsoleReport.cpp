@@ -48,7 +48,7 @@ void ConsoleReport::fileFinished (const RenderTask& task, const RenderJob::Resul
         ++filesDone;
         print (stdout, "[" + juce::String (filesDone) + "/" + juce::String (numFiles) + "] " + displayName (task.input)
                            + " -> " + displayName (task.output) + " (" + formatDuration (task.seconds())
-                           + (result.note.isNotEmpty() ? ", " + result.note : juce::String()) + ")");
+                           + (result.message.isNotEmpty() ? ", " + result.message : juce::String()) + ")");
     }
     else if (result.outcome == RenderJob::Outcome::failed)
         error (result.message);

@@ -71,10 +71,14 @@ KeyLevels KeyLevelMeter::result() const
         return levels;
     levels.floorDb = percentile (audible, 0.1);
 
+    // A quiet window next to a loud one may hold the first milliseconds of an onset or the
+    // last of a decay: its peak is not the floor's.
+    const auto quietLimit = levels.floorDb + 6.0f;
+    const auto isQuiet = [&] (size_t i) { return i >= rmsDb.size() || rmsDb[i] <= quietLimit; };
     std::vector<float> floorPeaks, active;
     for (size_t i = 0; i < rmsDb.size(); ++i)
     {
-        if (rmsDb[i] <= levels.floorDb + 6.0f)
+        if (isQuiet (i) && (i == 0 || isQuiet (i - 1)) && isQuiet (i + 1))
             floorPeaks.push_back (peakDb[i]);
         if (rmsDb[i] >= levels.floorDb + KeyLevels::activeAboveFloorDb)
             active.push_back (rmsDb[i]);

@@ -19,7 +19,7 @@ struct KeyLevels
 
     int windows = 0, activeWindows = 0;
     float floorDb = -120.0f;     // 10th percentile RMS of the windows that are not silence
-    float floorPeakDb = -120.0f; // 99.9th percentile peak of the windows within 6 dB of the floor
+    float floorPeakDb = -120.0f; // 99.9th percentile peak of the windows within 6 dB of the floor, as their neighbours
     float activityDb = -120.0f;  // median RMS of the active windows
     float loudestDb = -120.0f;   // loudest window's RMS
 };

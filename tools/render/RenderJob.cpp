@@ -104,6 +104,6 @@ RenderJob::Result RenderJob::render (const RenderTask& task, const juce::File& k
     const auto check = files.openReader (pending.getTemporaryFile());
     if (check == nullptr || check->lengthInSamples != length || ! pending.commit())
         return failure ("writing " + displayName (task.output) + " failed");
-    return { Outcome::done, {}, note };
+    return { Outcome::done, note };
 }
 } // namespace pallix

@@ -28,8 +28,7 @@ public:
     struct Result
     {
         Outcome outcome = Outcome::failed;
-        juce::String message;
-        juce::String note; // what the report line adds, e.g. the values threshold=auto chose
+        juce::String message; // why it failed; for a done file what its report line adds (threshold=auto's values)
     };
 
     RenderJob (gate::GateProcessor& processor, AudioFiles& files, const std::atomic<bool>& cancel,

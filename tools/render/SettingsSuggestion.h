@@ -43,6 +43,6 @@ struct SuggestedSettings
 std::variant<SuggestedSettings, juce::String> suggestSettings (const KeyLevels& key, const GateChoice& choice);
 
 inline constexpr float floorMarginDb = 1.0f;
-inline constexpr float activityMarginDb = 3.0f;
+inline constexpr float activityMarginDb = 6.0f;
 inline constexpr float floorTargetDb = -90.0f;
 } // namespace pallix

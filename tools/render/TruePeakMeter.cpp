@@ -17,12 +17,13 @@ TruePeakMeter::TruePeakMeter (double sampleRate, int channels) : numChannels (st
     if (factor == 1)
         return;
 
-    // A sinc cut at the input's Nyquist frequency under a Kaiser window (beta 8), taken
-    // apart into its phases; each phase is scaled to unity gain at DC, so a steady level
+    // A sinc cut at the input's Nyquist frequency under a Kaiser window (beta 5: flat to
+    // about 0.8 of Nyquist, more than 50 dB down beyond it), taken apart into its phases; each phase is scaled to unity gain at DC, so a steady level
     // reads the same between the samples as on them.
+    // Centred on a tap, so the phases land on the samples and at even steps between them.
     const auto length = tapsPerPhase * factor;
-    const auto centre = (length - 1) * 0.5;
-    const auto beta = 8.0;
+    const auto centre = (double) (length / 2);
+    const auto beta = 5.0;
     std::vector<double> prototype ((std::size_t) length);
     for (int k = 0; k < length; ++k)
     {

@@ -20,7 +20,7 @@ public:
     int oversampling() const noexcept { return factor; }
 
 private:
-    static constexpr int tapsPerPhase = 12;
+    static constexpr int tapsPerPhase = 16;
 
     int factor = 1, numChannels = 1;
     // The interpolator's taps, phase by phase, newest input first.
