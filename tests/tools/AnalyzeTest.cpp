@@ -178,8 +178,10 @@ TEST (SettingsSuggestion, TheRulePlacesTheLinesBetweenFloorAndActivity)
     EXPECT_FLOAT_EQ (expander.threshold, -33.0f);
     EXPECT_FLOAT_EQ (expander.range, 15.0f);
 
+    // 7 dB of room: the threshold at its top (rounded to a tenth), the range what the expander reaches.
     auto narrow = levels;
-    narrow.floorPeakDb = -34.0f; // 7 dB of room: the threshold at its top, the range what the expander reaches
+    narrow.floorPeakDb = -34.0f;
+    narrow.activityDb = -20.03f;
     const auto reached = std::get<pallix::SuggestedSettings> (pallix::suggestSettings (narrow, smooth));
     EXPECT_FLOAT_EQ (reached.threshold, -26.0f);
     EXPECT_FLOAT_EQ (reached.range, 12.0f);

@@ -40,8 +40,8 @@ std::variant<SuggestedSettings, juce::String> suggestSettings (const KeyLevels& 
     if (key.loudestDb <= KeyLevels::silenceDb)
         return "the key is silent (below " + dBFS (KeyLevels::silenceDb) + " throughout)";
     if (key.activeWindows < minimumActiveWindows)
-        return "the level is steady (never more than " + decibels (key.loudestDb - key.floorDb)
-               + " above its quiet stretches): constant noise or tone, nothing for a gate to tell apart";
+        return "the level is steady (at most " + decibels (key.loudestDb - key.floorDb)
+               + " above its quiet stretches): nothing for a gate to tell apart";
 
     const auto& current = choice.gate;
     const auto lowestCloseLine = key.floorPeakDb + floorMarginDb;
@@ -66,12 +66,13 @@ std::variant<SuggestedSettings, juce::String> suggestSettings (const KeyLevels& 
             range = std::min (range, slope * (threshold - key.floorPeakDb));
     }
 
+    if (highestThreshold < lowestThreshold)
+        return "the activity (" + dBFS (key.activityDb) + ") is too quiet for the lowest threshold, "
+               + decibels (lowestThreshold);
+
     // Tenths of a dB, so what a report shows is exactly what a render uses.
     const auto tenths = [] (float value) { return std::round (value * 10.0f) / 10.0f; };
     threshold = tenths (std::clamp (threshold, lowestThreshold, 0.0f));
-    if (threshold > highestThreshold)
-        return "the activity (" + dBFS (key.activityDb) + ") is too quiet for the lowest threshold, "
-               + decibels (lowestThreshold);
     return SuggestedSettings { threshold, tenths (hysteresis), tenths (range) };
 }
 } // namespace pallix
