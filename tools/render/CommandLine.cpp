@@ -161,6 +161,6 @@ juce::String usageText()
            "open (Ducker: ducking) with the suggestion. Silence, steady noise or tone, and a floor too close to the\n"
            "activity get \"no suggestion\" and the reason.\n"
            "\n"
-           "Exit codes: 0 done, 1 a render failed, 2 bad arguments, 3 bad input files, 130 interrupted.\n";
+           "Exit codes: 0 done, 1 a render or an analysis failed, 2 bad arguments, 3 bad input files, 130 interrupted.\n";
 }
 } // namespace pallix

@@ -51,7 +51,7 @@ std::variant<SuggestedSettings, juce::String> suggestSettings (const KeyLevels& 
     if (room < std::max (1.0f, hysteresis))
         return "the floor's peaks (" + dBFS (key.floorPeakDb) + ") come within " + decibels (key.activityDb - key.floorPeakDb)
                + " of the activity (" + dBFS (key.activityDb) + "): a threshold cannot part them"
-               + (choice.hysteresisFixed ? " with that hysteresis" : "") + "; the key filters may";
+               + (choice.hysteresisFixed ? " with that hysteresis" : "") + "; try other key filters";
 
     auto threshold = lowestCloseLine + hysteresis + 0.25f * (room - hysteresis);
     auto range = current.range;
