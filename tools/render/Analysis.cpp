@@ -3,6 +3,9 @@
 #include "tools/render/IntegratedLoudness.h"
 #include "tools/render/TruePeakMeter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pallix
 {
 namespace

@@ -13,6 +13,9 @@ juce::String dBFS (float value) { return juce::String (value, 1) + " dBFS"; }
 constexpr int minimumWindows = 100; // one second of 10 ms windows
 constexpr int minimumActiveWindows = 5;
 constexpr float lowestThreshold = -80.0f; // the parameter's range
+constexpr float shareOfRoomAboveLowest = 0.25f;
+constexpr float shallowestRangeDb = 10.0f;
+constexpr float smoothKneeHalfWidthDb = 3.0f; // the expander's curve is straight beyond this
 } // namespace
 
 GateChoice GateChoice::of (const gate::GateProcessor& processor,
@@ -53,15 +56,15 @@ std::variant<SuggestedSettings, juce::String> suggestSettings (const KeyLevels& 
                + " of the activity (" + dBFS (key.activityDb) + "): a threshold cannot part them"
                + (choice.hysteresisFixed ? " with that hysteresis" : "") + "; try other key filters";
 
-    auto threshold = lowestCloseLine + hysteresis + 0.25f * (room - hysteresis);
+    auto threshold = lowestCloseLine + hysteresis + shareOfRoomAboveLowest * (room - hysteresis);
     auto range = current.range;
     if (current.style != gate::Style::ducker && ! choice.rangeFixed)
-        range = std::clamp (key.floorDb - floorTargetDb, std::min (10.0f, current.range), current.range);
+        range = std::clamp (key.floorDb - floorTargetDb, std::min (shallowestRangeDb, current.range), current.range);
 
     if (current.style == gate::Style::smooth)
     {
         const auto slope = std::max (current.ratio, 1.01f) - 1.0f;
-        threshold = std::clamp (key.floorPeakDb + std::max (3.0f, range / slope), threshold, highestThreshold);
+        threshold = std::clamp (key.floorPeakDb + std::max (smoothKneeHalfWidthDb, range / slope), threshold, highestThreshold);
         if (! choice.rangeFixed)
             range = std::min (range, slope * (threshold - key.floorPeakDb));
     }
