@@ -9,6 +9,22 @@
 
 namespace gate
 {
+GainComputer::Settings GainComputer::Settings::of (const GateParameters& params) noexcept
+{
+    Settings settings;
+    settings.threshold = params.threshold->get();
+    settings.hysteresis = params.hysteresis->get();
+    settings.range = params.range->get();
+    settings.ratio = params.ratio->get();
+    settings.attackMs = params.attack->get();
+    settings.holdMs = params.hold->get();
+    settings.releaseMs = params.release->get();
+    // The knob at the bottom selects auto release, whatever the mirror flag says.
+    settings.autoRelease = settings.releaseMs <= params.autoReleaseCeilingMs;
+    settings.style = (Style) params.style->getIndex();
+    return settings;
+}
+
 void GainComputer::prepare (double newSampleRate, int newWindowLength) noexcept
 {
     sampleRate = (float) newSampleRate;

@@ -22,6 +22,9 @@ public:
         float attackMs = 0.5f, holdMs = 40.0f, releaseMs = 150.0f;
         bool autoRelease = false;
         Style style = Style::classic;
+
+        // As the parameters stand now.
+        static Settings of (const GateParameters& parameters) noexcept;
     };
 
     // windowLength is the key's peak window, which already holds each peak that long.

@@ -105,18 +105,7 @@ void GateProcessor::resetState (const BlockValues& values) noexcept
 GateProcessor::BlockValues GateProcessor::readBlockValues() const noexcept
 {
     BlockValues values;
-    auto& gain = values.gain;
-    gain.threshold = params.threshold->get();
-    gain.hysteresis = params.hysteresis->get();
-    gain.range = params.range->get();
-    gain.ratio = params.ratio->get();
-    gain.attackMs = params.attack->get();
-    gain.holdMs = params.hold->get();
-    gain.releaseMs = params.release->get();
-    // The knob at the bottom selects auto release, whatever the mirror flag says.
-    gain.autoRelease = gain.releaseMs <= params.autoReleaseCeilingMs;
-    gain.style = (Style) params.style->getIndex();
-
+    values.gain = GainComputer::Settings::of (params);
     values.lowCutHz = params.scLowCut->get();
     values.highCutHz = params.scHighCut->get();
     values.mix = params.mix->get();

@@ -41,6 +41,14 @@ std::variant<BatchPlan, Problem> BatchPlan::make (const RenderOptions& options, 
     return plan;
 }
 
+std::variant<std::vector<RenderTask>, Problem> BatchPlan::findInputs (const juce::StringArray& inputs, AudioFiles& files)
+{
+    BatchPlan plan;
+    if (auto problem = plan.addInputs (inputs, files))
+        return *problem;
+    return plan.tasks;
+}
+
 std::optional<Problem> BatchPlan::addInputs (const juce::StringArray& inputs, AudioFiles& files)
 {
     for (const auto& path : inputs)

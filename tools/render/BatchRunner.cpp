@@ -5,8 +5,8 @@
 namespace pallix
 {
 BatchRunner::BatchRunner (std::vector<std::unique_ptr<gate::GateProcessor>> workers, const BatchPlan& batch,
-                          ConsoleReport& console)
-    : processors (std::move (workers)), plan (batch), report (console)
+                          ConsoleReport& console, const AutoThreshold* automatic)
+    : processors (std::move (workers)), plan (batch), report (console), autoThreshold (automatic)
 {
 }
 
@@ -39,7 +39,7 @@ std::vector<RenderJob::Result> BatchRunner::run (const std::atomic<bool>& cancel
 void BatchRunner::work (gate::GateProcessor& processor, const std::atomic<bool>& cancel)
 {
     AudioFiles files;
-    RenderJob job (processor, files, cancel, samplesDone);
+    RenderJob job (processor, files, cancel, samplesDone, autoThreshold);
     const auto& tasks = plan.getTasks();
 
     for (auto index = nextTask++; index < tasks.size() && ! cancel.load(); index = nextTask++)

@@ -13,7 +13,7 @@ class BatchRunner
 {
 public:
     BatchRunner (std::vector<std::unique_ptr<gate::GateProcessor>> processors, const BatchPlan& plan,
-                 ConsoleReport& report);
+                 ConsoleReport& report, const AutoThreshold* autoThreshold = nullptr);
 
     // The outcomes in the plan's order; files not begun when `cancel` rose count as cancelled.
     std::vector<RenderJob::Result> run (const std::atomic<bool>& cancel);
@@ -24,6 +24,7 @@ private:
     std::vector<std::unique_ptr<gate::GateProcessor>> processors;
     const BatchPlan& plan;
     ConsoleReport& report;
+    const AutoThreshold* autoThreshold;
 
     std::vector<RenderJob::Result> results;
     std::atomic<size_t> nextTask { 0 };

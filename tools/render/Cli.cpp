@@ -1,5 +1,6 @@
 #include "tools/render/Cli.h"
 
+#include "tools/render/AnalyzeCommand.h"
 #include "tools/render/BatchRunner.h"
 #include "tools/render/GateSetup.h"
 #include "tools/render/Interrupt.h"
@@ -25,6 +26,9 @@ void printOut (const juce::String& text)
 
 int render (const RenderOptions& options)
 {
+    if (options.autoThreshold && options.key.isNotEmpty())
+        return fail ({ exitUsage, "threshold=auto measures each input as its own key; with --key, set the threshold" });
+
     AudioFiles files;
     auto planned = BatchPlan::make (options, files);
     if (auto* problem = std::get_if<Problem> (&planned))
@@ -42,6 +46,10 @@ int render (const RenderOptions& options)
             return fail (*problem);
     }
 
+    std::optional<AutoThreshold> autoThreshold;
+    if (options.autoThreshold)
+        autoThreshold.emplace (GateChoice::of (*processors.front(), options.overrides));
+
     for (const auto& warning : plan.getWarnings())
         ConsoleReport::warning (warning);
     for (const auto& warning : setup.warningsFor (*processors.front()))
@@ -53,7 +61,7 @@ int render (const RenderOptions& options)
     const auto& interrupt = watchForInterrupt();
     ConsoleReport report (ConsoleReport::isTerminal (stderr), (int) plan.getTasks().size(), plan.totalSamples());
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    BatchRunner runner (std::move (processors), plan, report);
+    BatchRunner runner (std::move (processors), plan, report, autoThreshold ? &*autoThreshold : nullptr);
     const auto results = runner.run (interrupt);
     const auto wallSeconds = (juce::Time::getMillisecondCounterHiRes() - started) * 0.001;
 
@@ -82,6 +90,14 @@ int runCommandLine (const juce::StringArray& arguments)
     {
         std::fputs (usageText().toRawUTF8(), stderr);
         return exitUsage;
+    }
+
+    if (arguments[0] == "analyze")
+    {
+        auto analyze = AnalyzeCommand::parse (arguments);
+        if (auto* problem = std::get_if<Problem> (&analyze))
+            return fail (*problem);
+        return AnalyzeCommand::run (std::get<AnalyzeOptions> (analyze));
     }
 
     auto parsed = parseCommandLine (arguments);

@@ -76,8 +76,13 @@ std::variant<RenderOptions, Problem> parseRender (const juce::StringArray& argum
         {
             if (! value.contains ("=") || value.startsWith ("="))
                 return usageProblem ("--set needs ID=VALUE, not " + value.quoted());
-            options.overrides.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
-                                            value.fromFirstOccurrenceOf ("=", false, false).trim());
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto text = value.fromFirstOccurrenceOf ("=", false, false).trim();
+            // The last threshold given wins, "auto" or a number.
+            if (id == "threshold")
+                options.autoThreshold = text.equalsIgnoreCase ("auto");
+            if (! (id == "threshold" && options.autoThreshold))
+                options.overrides.emplace_back (id, text);
         }
     }
 
@@ -115,6 +120,7 @@ juce::String usageText()
            "\n"
            "Usage:\n"
            "  pallix render INPUT... -o OUTPUT [options]   gate files or folders (WAV, FLAC, AIFF)\n"
+           "  pallix analyze INPUT... [options]            measure files and suggest Threshold, Hysteresis, Range\n"
            "  pallix presets                              list the factory and user presets\n"
            "  pallix params                               list the parameters, their ranges and defaults\n"
            "  pallix help                                 show this text\n"
@@ -125,7 +131,9 @@ juce::String usageText()
            "                       without it the render starts from your Default preset, as a new plug-in does\n"
            "  --set ID=VALUE       set a parameter after the preset, e.g. --set threshold=-45 --set style=Smooth;\n"
            "                       numbers in the parameter's unit (dB, ms, Hz, %), choices by name, switches on/off;\n"
-           "                       a value outside the range is refused\n"
+           "                       a value outside the range is refused;\n"
+           "                       threshold=auto takes each file's suggested threshold (and hysteresis, unless\n"
+           "                       set) as analyze gives it, and the report line shows the values used\n"
            "  --key FILE           take the key from FILE (switches External Sidechain on); it must have the\n"
            "                       input's sample rate; past its end the key is silent, beyond the input it is unused\n"
            "  -j, --jobs N         files rendered at once (default: the number of cores)\n"
@@ -135,6 +143,24 @@ juce::String usageText()
            "bit depth, sample rate and length; the plug-in's latency is removed. Outputs appear only when\n"
            "complete, so an interrupted run leaves no partial file.\n"
            "\n"
-           "Exit codes: 0 done, 1 a render failed, 2 bad arguments, 3 bad input files, 130 interrupted.\n";
+           "Analyze options: --preset and --set as for render (the style and key filters to suggest for; a\n"
+           "hysteresis or range you set is kept), and --json for a JSON array with one object per file:\n"
+           "  file, path, seconds, samples, sampleRate, channels, samplePeakDb, truePeakDb (dBTP),\n"
+           "  truePeakOversampling, loudnessLufs (integrated, ITU-R BS.1770-4), floorDb, floorPeakDb, activityDb,\n"
+           "  style, suggestion {threshold, hysteresis, range, openShare} or null with noSuggestion (the reason);\n"
+           "  a level that does not exist (silence) is null.\n"
+           "Levels are of the key as the gate hears it (after the key filters, the louder channel each sample) in\n"
+           "10 ms windows: floor, the 10th percentile of their RMS (digital silence aside); floorPeak, the 99.9th\n"
+           "percentile of the peaks of windows that lie, with both neighbours, within 6 dB of the floor; activity,\n"
+           "the median RMS of the windows 10 dB or more above the floor.\n"
+           "The rule: the close line (threshold - hysteresis) 1 dB above floorPeak, the threshold at least 6 dB\n"
+           "under the activity, the style's hysteresis narrowed to fit, and the threshold a quarter of the room\n"
+           "left above its lowest point. Smooth raises it until the floor gets the whole range (range / (ratio - 1)\n"
+           "above floorPeak), else suggests the range it reaches. The range takes the floor to -90 dBFS, no deeper\n"
+           "than the style's; Ducker keeps its range. openShare: the share of time the gate's own detector would be\n"
+           "open (Ducker: ducking) with the suggestion. Silence, steady noise or tone, and a floor too close to the\n"
+           "activity get \"no suggestion\" and the reason.\n"
+           "\n"
+           "Exit codes: 0 done, 1 a render or an analysis failed, 2 bad arguments, 3 bad input files, 130 interrupted.\n";
 }
 } // namespace pallix

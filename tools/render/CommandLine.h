@@ -18,6 +18,7 @@ struct RenderOptions
     juce::String key;
     int jobs = 0;
     bool force = false;
+    bool autoThreshold = false; // --set threshold=auto: each file's own suggested threshold
 };
 
 enum class Verb

@@ -47,7 +47,8 @@ void ConsoleReport::fileFinished (const RenderTask& task, const RenderJob::Resul
     {
         ++filesDone;
         print (stdout, "[" + juce::String (filesDone) + "/" + juce::String (numFiles) + "] " + displayName (task.input)
-                           + " -> " + displayName (task.output) + " (" + formatDuration (task.seconds()) + ")");
+                           + " -> " + displayName (task.output) + " (" + formatDuration (task.seconds())
+                           + (result.message.isNotEmpty() ? ", " + result.message : juce::String()) + ")");
     }
     else if (result.outcome == RenderJob::Outcome::failed)
         error (result.message);

@@ -5,8 +5,9 @@
 
 namespace pallix
 {
-RenderJob::RenderJob (gate::GateProcessor& p, AudioFiles& f, const std::atomic<bool>& c, std::atomic<juce::int64>& done)
-    : processor (p), files (f), cancel (c), samplesDone (done)
+RenderJob::RenderJob (gate::GateProcessor& p, AudioFiles& f, const std::atomic<bool>& c, std::atomic<juce::int64>& done,
+                      const AutoThreshold* automatic)
+    : processor (p), files (f), cancel (c), samplesDone (done), autoThreshold (automatic)
 {
 }
 
@@ -41,6 +42,15 @@ RenderJob::Result RenderJob::render (const RenderTask& task, const juce::File& k
     std::unique_ptr<juce::AudioFormatReader> key;
     if (keyFile != juce::File() && (key = files.openReader (keyFile)) == nullptr)
         return failure ("cannot read the key " + displayName (keyFile));
+
+    juce::String note;
+    if (autoThreshold != nullptr)
+    {
+        const auto automatic = autoThreshold->applyTo (processor, *input);
+        if (! automatic.applied)
+            return failure (displayName (task.input) + ": " + automatic.text);
+        note = automatic.text;
+    }
 
     const auto channels = (int) input->numChannels;
     const auto keyChannels = key != nullptr ? (int) key->numChannels : 0;
@@ -94,6 +104,6 @@ RenderJob::Result RenderJob::render (const RenderTask& task, const juce::File& k
     const auto check = files.openReader (pending.getTemporaryFile());
     if (check == nullptr || check->lengthInSamples != length || ! pending.commit())
         return failure ("writing " + displayName (task.output) + " failed");
-    return { Outcome::done, {} };
+    return { Outcome::done, note };
 }
 } // namespace pallix

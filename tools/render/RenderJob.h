@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/render/AudioFiles.h"
+#include "tools/render/AutoThreshold.h"
 #include "tools/render/BatchPlan.h"
 
 #include "gate/GateProcessor.h"
@@ -27,11 +28,11 @@ public:
     struct Result
     {
         Outcome outcome = Outcome::failed;
-        juce::String message;
+        juce::String message; // why it failed; for a done file what its report line adds (threshold=auto's values)
     };
 
     RenderJob (gate::GateProcessor& processor, AudioFiles& files, const std::atomic<bool>& cancel,
-               std::atomic<juce::int64>& samplesDone);
+               std::atomic<juce::int64>& samplesDone, const AutoThreshold* autoThreshold = nullptr);
 
     Result render (const RenderTask& task, const juce::File& keyFile);
 
@@ -43,5 +44,6 @@ private:
     AudioFiles& files;
     const std::atomic<bool>& cancel;
     std::atomic<juce::int64>& samplesDone;
+    const AutoThreshold* autoThreshold;
 };
 } // namespace pallix
