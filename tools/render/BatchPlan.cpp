@@ -97,13 +97,12 @@ std::optional<Problem> BatchPlan::addInputs (const juce::StringArray& inputs, Au
 
 void BatchPlan::addFolder (const juce::File& folder, AudioFiles& files)
 {
-    const auto folderPath = folder.getFullPathName().toStdString() + "/";
     for (const auto& name : namesIn (folder))
     {
         if (! strake::isValidUtf8 (name.data(), name.size()))
         {
             // JUCE cannot name such a file, so it cannot be opened; it is not passed over in silence.
-            skipped.add ("skipped " + escapedName ((folderPath + name).c_str()) + ": its name is not valid UTF-8");
+            skipped.add ("skipped " + displayName (folder) + "/" + escapedName (name.c_str()) + ": its name is not valid UTF-8");
             continue;
         }
         const auto child = folder.getChildFile (juce::String::fromUTF8 (name.c_str()));
