@@ -375,6 +375,46 @@ TEST_F (RenderFormats, SampleFormatsAndEveryOtherChunkComeOutAsTheyWentIn)
     }
 }
 
+TEST_F (RenderFormats, FloatAiffCIsReadAndWrittenAsFloatAiffC)
+{
+    // 0.1 s of a mono 44.1 kHz sine as 32-bit big-endian floats.
+    constexpr int frames = 4410;
+    juce::MemoryOutputStream comm;
+    comm.writeShortBigEndian (1);
+    comm.writeIntBigEndian (frames);
+    comm.writeShortBigEndian (32);
+    const juce::uint8 rate[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 }; // 44100 as an 80-bit float
+    comm.write (rate, 10);
+    comm.write ("fl32", 4);
+    comm.writeShortBigEndian (0);
+    juce::MemoryOutputStream ssnd;
+    ssnd.writeIntBigEndian (0);
+    ssnd.writeIntBigEndian (0);
+    for (int i = 0; i < frames; ++i)
+        ssnd.writeFloatBigEndian (0.25f * (float) std::sin (0.06 * i));
+    juce::MemoryOutputStream body;
+    body.write ("AIFC", 4);
+    for (const auto& [id, payload] : { std::pair { "COMM", &comm }, std::pair { "SSND", &ssnd } })
+    {
+        body.write (id, 4);
+        body.writeIntBigEndian ((int) payload->getDataSize());
+        body << payload->getMemoryBlock();
+    }
+    juce::MemoryOutputStream whole;
+    whole.write ("FORM", 4);
+    whole.writeIntBigEndian ((int) body.getDataSize());
+    whole << body.getMemoryBlock();
+    ASSERT_TRUE (file ("float.aifc").replaceWithData (whole.getData(), whole.getDataSize()));
+
+    const auto result = PallixCommand::run (folder, { "render", "float.aifc", "-o", "out.aifc", "--set", "threshold=-80" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("[1/1] float.aifc -> out.aifc (0.1 s)")) << result.output;
+    const auto in = bytesOf (file ("float.aifc")), out = bytesOf (file ("out.aifc"));
+    ASSERT_EQ (out.getSize(), in.getSize());
+    const auto header = (size_t) 12 + 8 + comm.getDataSize() + 16; // up to the first sample
+    EXPECT_EQ (std::memcmp (in.getData(), out.getData(), header), 0);
+}
+
 TEST_F (RenderFormats, ClippedSamplesAreCountedAndDitherCanBeTurnedOff)
 {
     constexpr double rate = 48000.0;

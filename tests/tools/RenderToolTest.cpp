@@ -259,6 +259,7 @@ TEST_F (RenderRefusals, BadInputGetsOneLineAnExitCodeAndNoOutput)
         { { "render", "in.wav", "-o", "out/", "--key", "" }, 2, "--key needs a value, not an empty one" },
         { { "render", "in.wav", "-o", "out/", "--preset=" }, 2, "--preset needs a value, not an empty one" },
         { { "render", "in.wav", "-o", "out/", "--overwrite=yes" }, 2, "--overwrite takes no value" },
+        { { "render", "caf\xe9.wav", "-o", "out/" }, 2, "the argument caf\\xE9.wav is not valid UTF-8" },
         { { "mix", "in.wav" }, 2, "unknown command \"mix\"" },
     };
 

@@ -1,7 +1,9 @@
 #include "tools/render/AudioFileReader.h"
 
-#include "tools/render/FlacFileReader.h"
 #include "tools/render/PcmFileReader.h"
+#if PALLIX_RENDER_FLAC
+ #include "tools/render/FlacFileReader.h"
+#endif
 #include "tools/render/Text.h"
 
 #include <cstring>
@@ -21,11 +23,15 @@ std::variant<std::unique_ptr<AudioFileReader>, Problem> AudioFileReader::open (c
     stream->read (magic, 4);
     if (std::memcmp (magic, "fLaC", 4) == 0 || std::memcmp (magic, "ID3", 3) == 0)
     {
+#if PALLIX_RENDER_FLAC
         stream.reset();
         auto flac = FlacFileReader::open (file);
         if (auto* why = std::get_if<juce::String> (&flac))
             return refuse (*why);
         return std::move (std::get<std::unique_ptr<AudioFileReader>> (flac));
+#else
+        return refuse ("this build reads no FLAC");
+#endif
     }
     if (std::memcmp (magic, "RIFF", 4) != 0 && std::memcmp (magic, "RF64", 4) != 0 && std::memcmp (magic, "FORM", 4) != 0)
         return refuse ("not a WAV, AIFF or FLAC file");

@@ -1,9 +1,11 @@
 #include "tools/render/AudioFileWriter.h"
 
-#include "tools/render/FlacFileReader.h"
-#include "tools/render/FlacFileWriter.h"
 #include "tools/render/PcmFileReader.h"
 #include "tools/render/PcmFileWriter.h"
+#if PALLIX_RENDER_FLAC
+ #include "tools/render/FlacFileReader.h"
+ #include "tools/render/FlacFileWriter.h"
+#endif
 
 namespace pallix
 {
@@ -12,8 +14,10 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create (const AudioFileReader&
 {
     if (const auto* pcm = dynamic_cast<const PcmFileReader*> (&source))
         return PcmFileWriter::create (pcm->layout(), sourceFile, out, dither);
+#if PALLIX_RENDER_FLAC
     if (const auto* flac = dynamic_cast<const FlacFileReader*> (&source))
         return FlacFileWriter::create (flac->info(), flac->keptMetadata(), out, dither);
+#endif
     return nullptr;
 }
 

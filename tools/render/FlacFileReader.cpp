@@ -54,7 +54,7 @@ std::variant<std::unique_ptr<AudioFileReader>, juce::String> FlacFileReader::ope
         return juce::String ("no FLAC stream information");
     if (! (info.sampleRate >= 1000.0 && info.sampleRate <= 1536000.0))
         return "a sample rate of " + juce::String (info.sampleRate, 0) + " Hz makes no sense";
-    reader->decoded.setSize (info.channels, maxBlockSize);
+    reader->decoded.setSize (info.channels, reader->largestBlock);
     return std::unique_ptr<AudioFileReader> (std::move (reader));
 }
 
@@ -70,6 +70,7 @@ void FlacFileReader::onMetadata (const FLAC__StreamDecoder*, const FLAC__StreamM
         self.fileInfo.bitsPerSample = (int) s.bits_per_sample;
         self.fileInfo.declaredFrames = (juce::int64) s.total_samples;
         self.fileInfo.frames = self.fileInfo.declaredFrames;
+        self.largestBlock = juce::jlimit (16, maxBlockSize, (int) s.max_blocksize);
     }
     // Seek tables and padding describe the old encoding; the encoder writes its own.
     else if (block->type == FLAC__METADATA_TYPE_VORBIS_COMMENT || block->type == FLAC__METADATA_TYPE_CUESHEET
@@ -100,6 +101,9 @@ FLAC__StreamDecoderWriteStatus FlacFileReader::onFrame (const FLAC__StreamDecode
         count = (int) juce::jmin<juce::int64> (count, room);
     }
 
+    // The stream information may understate its blocks; a bigger one is still decoded whole.
+    if (count > self.decoded.getNumSamples())
+        self.decoded.setSize (info.channels, count);
     const auto channels = juce::jmin ((int) frame->header.channels, info.channels);
     const auto bits = (int) frame->header.bits_per_sample > 0 ? (int) frame->header.bits_per_sample : info.bitsPerSample;
     const auto scale = (float) std::ldexp (1.0, 1 - bits);

@@ -42,7 +42,7 @@ private:
 
     // One decoded frame, handed out block by block.
     juce::AudioBuffer<float> decoded;
-    int decodedStart = 0, decodedCount = 0;
+    int decodedStart = 0, decodedCount = 0, largestBlock = 4096;
     juce::int64 framesDecoded = 0, framesDropped = 0;
 };
 } // namespace pallix

@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <cstring>
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <io.h>
+ #include <sys/stat.h>
+#else
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -26,6 +30,17 @@ juce::String temporaryName()
 }
 
 juce::String systemError() { return juce::String (std::strerror (errno)); }
+
+// Exclusive and not through a link: a name planted in a shared folder cannot redirect the
+// render. -1 with errno set when the file cannot be created.
+int createExclusively (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    return _wopen (file.getFullPathName().toWideCharPointer(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+    return ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+#endif
+}
 } // namespace
 
 void PendingOutput::rememberCreationMode()
@@ -42,13 +57,7 @@ PendingOutput::PendingOutput (const juce::File& targetFile, bool replace) : targ
     for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt)
     {
         temporary = target.getSiblingFile (temporaryName());
-#if JUCE_WINDOWS
-        file = _wfopen (temporary.getFullPathName().toWideCharPointer(), L"wbx");
-        if (file == nullptr && errno != EEXIST)
-            break;
-#else
-        // Exclusive and not through a link: a name planted in a shared folder cannot redirect it.
-        const auto fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const auto fd = createExclusively (temporary);
         if (fd < 0)
         {
             if (errno == EEXIST)
@@ -57,8 +66,7 @@ PendingOutput::PendingOutput (const juce::File& targetFile, bool replace) : targ
         }
         file = fdopen (fd, "wb");
         if (file == nullptr)
-            ::close (fd);
-#endif
+            close (fd);
     }
     if (file == nullptr)
     {
