@@ -21,7 +21,7 @@ void storeBytes (juce::uint8* p, juce::uint64 value, int bytes, bool bigEndian)
         p[bigEndian ? i : bytes - 1 - i] = (juce::uint8) (value >> (8 * (bytes - 1 - i)));
 }
 
-float decodeSample (const PcmEncoding& e, const juce::uint8* p)
+float decodeSample (const PcmEncoding& e, const juce::uint8* p, float integerScale)
 {
     const auto raw = loadBytes (p, e.bytesPerSample, e.bigEndian);
     if (e.isFloat)
@@ -44,15 +44,16 @@ float decodeSample (const PcmEncoding& e, const juce::uint8* p)
         value -= 128;
     else if ((raw >> (width - 1)) & 1)
         value -= (juce::int64) 1 << width; // sign
-    return (float) std::ldexp ((double) value, 1 - width);
+    return (float) value * integerScale;
 }
 } // namespace
 
 void decodePcm (const PcmEncoding& encoding, const juce::uint8* bytes, int channels, int frames, float* const* dest)
 {
+    const auto integerScale = (float) std::ldexp (1.0, 1 - 8 * encoding.bytesPerSample);
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c, bytes += encoding.bytesPerSample)
-            dest[c][i] = decodeSample (encoding, bytes);
+            dest[c][i] = decodeSample (encoding, bytes, integerScale);
 }
 
 void encodePcm (const PcmEncoding& e, const float* const* source, int channels, int frames, juce::uint8* bytes,
