@@ -398,7 +398,7 @@ TEST_F (SuggestionOnRealShapedMaterial, RenderingWithItShutsTheFloorAndPassesEve
         EXPECT_GE (threshold, take.floorDb + 10.0f);
         EXPECT_LE (threshold, take.quietestBurstDb - 3.0f);
 
-        auto renderArgs = Args { "render", "take.wav", "-o", "gated.wav", "--set", "threshold=auto" };
+        auto renderArgs = Args { "render", "take.wav", "-o", "gated.wav", "--set", "threshold=auto", "--overwrite" };
         renderArgs.insert (renderArgs.end(), preset.begin(), preset.end());
         const auto rendered = PallixCommand::run (folder, renderArgs);
         ASSERT_EQ (rendered.exitCode, 0) << rendered.output;

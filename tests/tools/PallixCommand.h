@@ -21,19 +21,23 @@ public:
         juce::String output; // stdout and stderr, interleaved as printed
     };
 
-    PallixCommand (const juce::File& workingFolder, const std::vector<std::string>& arguments)
+    // `closedStdout`: standard output is a pipe nobody reads, as after `| head` has quit;
+    // only standard error is collected.
+    PallixCommand (const juce::File& workingFolder, const std::vector<std::string>& arguments, bool closedStdout = false)
     {
-        int fds[2];
-        if (pipe (fds) != 0)
+        int fds[2], deadEnd[2];
+        if (pipe (fds) != 0 || pipe (deadEnd) != 0)
             return;
 
         pid = fork();
         if (pid == 0)
         {
-            dup2 (fds[1], STDOUT_FILENO);
+            dup2 (closedStdout ? deadEnd[1] : fds[1], STDOUT_FILENO);
             dup2 (fds[1], STDERR_FILENO);
             close (fds[0]);
             close (fds[1]);
+            close (deadEnd[0]);
+            close (deadEnd[1]);
             unsetenv ("DISPLAY");
             unsetenv ("WAYLAND_DISPLAY");
             if (chdir (workingFolder.getFullPathName().toRawUTF8()) != 0)
@@ -48,6 +52,8 @@ public:
         }
 
         close (fds[1]);
+        close (deadEnd[0]);
+        close (deadEnd[1]);
         outputFd = fds[0];
     }
 
@@ -57,7 +63,7 @@ public:
             finish();
     }
 
-    void interrupt() const { kill (pid, SIGINT); }
+    void interrupt (int signal = SIGINT) const { kill (pid, signal); }
 
     Result finish()
     {

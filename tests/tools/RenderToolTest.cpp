@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P (
     Formats, RenderMatchesTheProcessor,
     ::testing::Values (FormatCase { "StereoFloatWav48k", "take.wav", 2, 48000.0, 32, 0.0f },
                        FormatCase { "Mono24BitFlac44k", "take.flac", 1, 44100.0, 24, 1.0f / 8388607.0f },
-                       FormatCase { "Stereo16BitWav96k", "take.wav", 2, 96000.0, 16, 1.0f / 32767.0f }),
+                       // TPDF dither adds up to a step either way to the rounding's half step.
+                       FormatCase { "Stereo16BitWav96k", "take.wav", 2, 96000.0, 16, 1.5f / 32767.0f }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
@@ -98,7 +99,7 @@ TEST_F (RenderPresets, PresetsByNameAndOverridesApplyInOrder)
 
     for (const auto& [options, values] : cases)
     {
-        Args args { "render", "voice.wav", "-o", "gated.wav" };
+        Args args { "render", "voice.wav", "-o", "gated.wav", "--overwrite" };
         args.insert (args.end(), options.begin(), options.end());
         const auto result = PallixCommand::run (folder, args);
         ASSERT_EQ (result.exitCode, 0) << options[1] << "\n" << result.output;
@@ -252,6 +253,13 @@ TEST_F (RenderRefusals, BadInputGetsOneLineAnExitCodeAndNoOutput)
         { { "render", "in.wav", "--output" }, 2, "--output needs a value" },
         { { "render", "in.wav" }, 2, "render needs an output" },
         { { "render", "in.wav", "-o", "out/", "--fast" }, 2, "unknown option \"--fast\"" },
+        // An unset variable in a script must not turn into the working folder or no preset.
+        { { "render", "", "-o", "out/", "--force" }, 2, "an input is an empty name" },
+        { { "render", "in.wav", "-o", "" }, 2, "-o needs a value, not an empty one" },
+        { { "render", "in.wav", "-o", "out/", "--key", "" }, 2, "--key needs a value, not an empty one" },
+        { { "render", "in.wav", "-o", "out/", "--preset=" }, 2, "--preset needs a value, not an empty one" },
+        { { "render", "in.wav", "-o", "out/", "--overwrite=yes" }, 2, "--overwrite takes no value" },
+        { { "render", "caf\xe9.wav", "-o", "out/" }, 2, "the argument caf\\xE9.wav is not valid UTF-8" },
         { { "mix", "in.wav" }, 2, "unknown command \"mix\"" },
     };
 
@@ -305,7 +313,8 @@ TEST_F (RenderBatch, AFolderRendersEveryFileWithTheSameSamplesAtOneOrTwoJobs)
         const auto result = PallixCommand::run (folder, { "render", "takes", "-o", std::string ("jobs") + jobs,
                                                           "--preset", "Tight Kick", "--jobs", jobs });
         ASSERT_EQ (result.exitCode, 0) << result.output;
-        EXPECT_TRUE (result.output.contains ("4 files, 5.9 s of audio rendered in")) << result.output;
+        EXPECT_TRUE (result.output.contains ("4 rendered (0 with warnings), 0 skipped, 0 failed: 5.9 s of audio in"))
+            << result.output;
         for (const auto& name : audioNames)
             EXPECT_TRUE (result.output.contains ("takes/" + name + " -> jobs" + jobs + "/" + name)) << result.output;
         EXPECT_EQ (namesIn (file (std::string ("jobs") + jobs)), audioNames);
@@ -323,7 +332,7 @@ TEST_F (RenderBatch, AFolderRendersEveryFileWithTheSameSamplesAtOneOrTwoJobs)
     }
 }
 
-TEST_F (RenderBatch, CtrlCLeavesOnlyCompleteOutputs)
+TEST_F (RenderBatch, SignalsAndAClosedPipeLeaveOnlyCompleteOutputsAndTheShellsExitCode)
 {
     const auto inputs = file ("takes");
     ASSERT_TRUE (inputs.createDirectory().wasOk());
@@ -331,16 +340,34 @@ TEST_F (RenderBatch, CtrlCLeavesOnlyCompleteOutputs)
     for (const auto* name : { "2-long.wav", "3-long.wav" })
         writeAudioFile (inputs.getChildFile (name), burstsAndNoise (2, 48000.0, 240.0), 48000.0, 16);
 
-    PallixCommand command (folder, { "render", "takes", "-o", "out", "--jobs", "1" });
-    const auto firstOutput = file ("out").getChildFile ("1-short.wav");
-    for (int waited = 0; ! firstOutput.existsAsFile() && waited < 30000; waited += 10)
-        juce::Thread::sleep (10);
-    command.interrupt();
-    const auto result = command.finish();
+    const struct
+    {
+        const char* out;
+        int signal; // 0: no signal, standard output is a pipe nobody reads (| head)
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        { "int", SIGINT, 130, "interrupted: 1 of 3 files complete, no partial file left" },
+        { "term", SIGTERM, 143, "stopped (SIGTERM): 1 of 3 files complete, no partial file left" },
+        { "hup", SIGHUP, 129, "stopped, the terminal closed (SIGHUP): 1 of 3 files complete, no partial file left" },
+        { "pipe", 0, 141, "stopped, the output pipe closed: 1 of 3 files complete, no partial file left" },
+    };
 
-    ASSERT_EQ (result.exitCode, 130) << result.output;
-    EXPECT_TRUE (result.output.contains ("interrupted: 1 of 3 files complete")) << result.output;
-    EXPECT_EQ (namesIn (file ("out")), juce::StringArray ({ "1-short.wav" }));
-    EXPECT_EQ (readAudioFile (firstOutput).samples.getNumSamples(), 24000);
+    for (const auto& [out, signal, exitCode, message] : cases)
+    {
+        PallixCommand command (folder, { "render", "takes", "-o", out, "--jobs", "1" }, signal == 0);
+        const auto firstOutput = file (out).getChildFile ("1-short.wav");
+        for (int waited = 0; signal != 0 && ! firstOutput.existsAsFile() && waited < 30000; waited += 10)
+            juce::Thread::sleep (10);
+        if (signal != 0)
+            command.interrupt (signal);
+        const auto result = command.finish();
+
+        EXPECT_EQ (result.exitCode, exitCode) << out << "\n" << result.output;
+        EXPECT_TRUE (result.output.contains (message)) << out << "\n" << result.output;
+        // Hidden files count: a temporary output left behind would show here.
+        EXPECT_EQ (namesIn (file (out)), juce::StringArray ({ "1-short.wav" })) << out;
+        EXPECT_EQ (readAudioFile (firstOutput).samples.getNumSamples(), 24000) << out;
+    }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/render/Analysis.h"
 
+#include "tools/render/AudioFileReader.h"
 #include "tools/render/IntegratedLoudness.h"
 #include "tools/render/TruePeakMeter.h"
 
@@ -12,30 +13,56 @@ namespace
 {
 constexpr int blockSize = 4096;
 
-// Hands the file to `consume` block by block; false when the reader fails.
+// Hands the file to `consume` block by block, through the renderer's own reader, whose
+// warnings land in `warnings`; false when the file cannot be read.
 template <typename Consume>
-bool readThrough (juce::AudioFormatReader& reader, int channels, Consume&& consume)
+bool readThrough (const juce::File& file, juce::StringArray& warnings, Consume&& consume)
 {
-    juce::AudioBuffer<float> buffer (channels, blockSize);
-    for (juce::int64 position = 0; position < reader.lengthInSamples; position += blockSize)
+    auto opened = AudioFileReader::open (file);
+    if (std::holds_alternative<Problem> (opened))
+        return false;
+    auto& reader = *std::get<std::unique_ptr<AudioFileReader>> (opened);
+
+    juce::AudioBuffer<float> buffer (reader.info().channels, blockSize);
+    for (;;)
     {
-        const auto count = (int) juce::jmin<juce::int64> (blockSize, reader.lengthInSamples - position);
-        if (! reader.read (buffer.getArrayOfWritePointers(), channels, position, count))
+        const auto count = reader.read (buffer.getArrayOfWritePointers(), blockSize);
+        if (count < 0)
             return false;
-        consume (buffer.getArrayOfReadPointers(), count);
+        if (count > 0)
+            consume (buffer.getArrayOfReadPointers(), count);
+        if (count < blockSize)
+            break;
     }
+    warnings = reader.warnings();
     return true;
 }
 
-int channelsOf (const juce::AudioFormatReader& reader) { return juce::jlimit (1, 2, (int) reader.numChannels); }
+// What the measurement needs to know of a file before reading it.
+struct Header
+{
+    double sampleRate = 0.0;
+    int channels = 0;
+};
+
+std::optional<Header> headerOf (const juce::File& file)
+{
+    auto opened = AudioFileReader::open (file);
+    if (std::holds_alternative<Problem> (opened))
+        return std::nullopt;
+    const auto& info = std::get<std::unique_ptr<AudioFileReader>> (opened)->info();
+    return Header { info.sampleRate, info.channels };
+}
+
+int measuredChannels (const Header& header) { return juce::jlimit (1, 2, header.channels); }
 
 // The gate's own key path and detector, run with the suggestion: the share of samples open.
-std::optional<double> openShareWith (juce::AudioFormatReader& reader, const GateChoice& choice,
+std::optional<double> openShareWith (const juce::File& file, const Header& header, const GateChoice& choice,
                                      const SuggestedSettings& suggestion)
 {
-    const auto channels = channelsOf (reader);
+    const auto channels = measuredChannels (header);
     gate::KeyPath keyPath;
-    keyPath.prepare (reader.sampleRate);
+    keyPath.prepare (header.sampleRate);
     keyPath.setCutoffs (choice.lowCutHz, choice.highCutHz);
 
     auto settings = choice.gate;
@@ -43,13 +70,14 @@ std::optional<double> openShareWith (juce::AudioFormatReader& reader, const Gate
     settings.hysteresis = suggestion.hysteresis;
     settings.range = suggestion.range;
     gate::GainComputer detector;
-    detector.prepare (reader.sampleRate, keyPath.getWindowLength());
+    detector.prepare (header.sampleRate, keyPath.getWindowLength());
     detector.reset (settings.style, settings.range);
     detector.setSettings (settings);
 
     juce::AudioBuffer<float> key (channels, blockSize);
-    juce::int64 open = 0;
-    const auto read = readThrough (reader, channels, [&] (const float* const* audio, int count)
+    juce::int64 open = 0, total = 0;
+    juce::StringArray warnings;
+    const auto read = readThrough (file, warnings, [&] (const float* const* audio, int count)
     {
         for (int c = 0; c < channels; ++c)
             key.copyFrom (c, 0, audio[c], count);
@@ -64,28 +92,33 @@ std::optional<double> openShareWith (juce::AudioFormatReader& reader, const Gate
             detector.process (keyPath.getWindowLevelDb(), keyPath.getEnvelope());
             open += detector.isOpen() ? 1 : 0;
         }
+        total += count;
     });
     if (! read)
         return std::nullopt;
-    return reader.lengthInSamples > 0 ? (double) open / (double) reader.lengthInSamples : 0.0;
+    return total > 0 ? (double) open / (double) total : 0.0;
 }
 } // namespace
 
-bool analyseFile (juce::AudioFormatReader& reader, const GateChoice& choice, FileAnalysis& analysis)
+bool analyseFile (const juce::File& file, const GateChoice& choice, FileAnalysis& analysis)
 {
-    const auto channels = channelsOf (reader);
-    analysis.lengthInSamples = reader.lengthInSamples;
-    analysis.sampleRate = reader.sampleRate;
-    analysis.channels = (int) reader.numChannels;
+    const auto header = headerOf (file);
+    if (! header)
+        return false;
+    const auto channels = measuredChannels (*header);
+    analysis.sampleRate = header->sampleRate;
+    analysis.channels = header->channels;
 
-    TruePeakMeter peaks (reader.sampleRate, channels);
-    IntegratedLoudness loudness (reader.sampleRate, channels);
-    KeyLevelMeter key (reader.sampleRate, channels, choice.lowCutHz, choice.highCutHz);
-    const auto read = readThrough (reader, channels, [&] (const float* const* audio, int count)
+    TruePeakMeter peaks (header->sampleRate, channels);
+    IntegratedLoudness loudness (header->sampleRate, channels);
+    KeyLevelMeter key (header->sampleRate, channels, choice.lowCutHz, choice.highCutHz);
+    analysis.lengthInSamples = 0;
+    const auto read = readThrough (file, analysis.warnings, [&] (const float* const* audio, int count)
     {
         peaks.process (audio, count);
         loudness.process (audio, count);
         key.process (audio, count);
+        analysis.lengthInSamples += count;
     });
     if (! read)
         return false;
@@ -104,17 +137,19 @@ bool analyseFile (juce::AudioFormatReader& reader, const GateChoice& choice, Fil
     }
 
     analysis.suggestion = std::get<SuggestedSettings> (suggestion);
-    const auto share = openShareWith (reader, choice, *analysis.suggestion);
+    const auto share = openShareWith (file, *header, choice, *analysis.suggestion);
     analysis.openShare = share.value_or (0.0);
     return share.has_value();
 }
 
-std::optional<std::variant<SuggestedSettings, juce::String>> suggestFor (juce::AudioFormatReader& reader,
-                                                                         const GateChoice& choice)
+std::optional<std::variant<SuggestedSettings, juce::String>> suggestFor (const juce::File& file, const GateChoice& choice)
 {
-    const auto channels = channelsOf (reader);
-    KeyLevelMeter key (reader.sampleRate, channels, choice.lowCutHz, choice.highCutHz);
-    if (! readThrough (reader, channels, [&key] (const float* const* audio, int count) { key.process (audio, count); }))
+    const auto header = headerOf (file);
+    if (! header)
+        return std::nullopt;
+    KeyLevelMeter key (header->sampleRate, measuredChannels (*header), choice.lowCutHz, choice.highCutHz);
+    juce::StringArray warnings;
+    if (! readThrough (file, warnings, [&key] (const float* const* audio, int count) { key.process (audio, count); }))
         return std::nullopt;
     return suggestSettings (key.result(), choice);
 }

@@ -24,16 +24,16 @@ struct FileAnalysis
     std::optional<SuggestedSettings> suggestion;
     double openShare = 0.0;
     juce::String noSuggestion;
+    juce::StringArray warnings; // what the reader found wrong with the file
 
     double seconds() const { return sampleRate > 0.0 ? (double) lengthInSamples / sampleRate : 0.0; }
 };
 
 // Reads the whole file twice: once to measure it, once more to run the gate's own detector
 // with the suggested settings. Returns false when the reader fails.
-bool analyseFile (juce::AudioFormatReader& reader, const GateChoice& choice, FileAnalysis& analysis);
+bool analyseFile (const juce::File& file, const GateChoice& choice, FileAnalysis& analysis);
 
 // The same measurement's suggestion alone, for render's threshold=auto: the settings or why
 // there are none, or nothing when the file cannot be read.
-std::optional<std::variant<SuggestedSettings, juce::String>> suggestFor (juce::AudioFormatReader& reader,
-                                                                         const GateChoice& choice);
+std::optional<std::variant<SuggestedSettings, juce::String>> suggestFor (const juce::File& file, const GateChoice& choice);
 } // namespace pallix

@@ -45,12 +45,10 @@ std::vector<AnalyzeCommand::Row> analyseAll (const std::vector<RenderTask>& task
     std::atomic<size_t> next { 0 };
     const auto work = [&]
     {
-        AudioFiles files;
         for (auto index = next++; index < tasks.size(); index = next++)
         {
             rows[index].file = tasks[index].input;
-            const auto reader = files.openReader (tasks[index].input);
-            if (reader == nullptr || ! analyseFile (*reader, choice, rows[index].analysis))
+            if (! analyseFile (tasks[index].input, choice, rows[index].analysis))
                 problems[index] = "reading " + displayName (tasks[index].input) + " failed";
         }
     };

@@ -1,33 +1,18 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <memory>
+#include "tools/render/AudioFileReader.h"
 
 namespace pallix
 {
-// The lossless formats the renderer reads and writes again in kind. One per worker: JUCE's
-// readers and writers are not shared between threads.
+// The lossless formats the renderer reads and writes again in kind, by their file names.
 class AudioFiles
 {
 public:
-    AudioFiles();
-
-    std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file);
-    bool isAudioFile (const juce::File& file);
-    // The format a reader came from, to write its output in kind.
-    juce::AudioFormat* formatOf (const juce::AudioFormatReader& reader);
+    bool isAudioFile (const juce::File& file) const;
+    // Whether `file`'s extension is one of `container`'s, as an output of that format needs.
+    bool hasExtensionOf (Container container, const juce::File& file) const;
     // "WAV, AIFF or FLAC", for messages.
     juce::String formatNames() const;
     juce::String extensionsText() const;
-
-    // A writer for `reader`'s format, rate, channels and bit depth (the nearest the format can
-    // write when it cannot write that one). It owns the stream once it exists.
-    static std::unique_ptr<juce::AudioFormatWriter> createWriterLike (juce::AudioFormat& format,
-                                                                      const juce::AudioFormatReader& reader,
-                                                                      std::unique_ptr<juce::OutputStream> stream);
-
-private:
-    juce::AudioFormatManager manager;
 };
 } // namespace pallix

@@ -12,7 +12,7 @@ void setPlainValue (juce::AudioParameterFloat& parameter, float value)
 }
 } // namespace
 
-AutoThreshold::Outcome AutoThreshold::applyTo (gate::GateProcessor& processor, juce::AudioFormatReader& input) const
+AutoThreshold::Outcome AutoThreshold::applyTo (gate::GateProcessor& processor, const juce::File& input) const
 {
     const auto suggestion = suggestFor (input, choice);
     if (! suggestion)

@@ -21,7 +21,7 @@ public:
 
     // Any thread, with the processor its caller owns: the values are set as a host's
     // automation sets them, without notifying listeners, before the processor is prepared.
-    Outcome applyTo (gate::GateProcessor& processor, juce::AudioFormatReader& input) const;
+    Outcome applyTo (gate::GateProcessor& processor, const juce::File& input) const;
 
 private:
     GateChoice choice;

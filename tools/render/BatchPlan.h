@@ -9,15 +9,16 @@ namespace pallix
 struct RenderTask
 {
     juce::File input, output;
-    juce::int64 lengthInSamples = 0;
+    juce::int64 lengthInSamples = 0; // what the input holds, as far as known before decoding
     double sampleRate = 0.0;
 
     double seconds() const { return sampleRate > 0.0 ? (double) lengthInSamples / sampleRate : 0.0; }
 };
 
-// Every check that can be made before a sample is written: the inputs exist and read, folders
-// expand to their audio files, outputs keep their input's format, no output replaces an input
-// (unless forced) or the key, no two inputs share an output, and the key fits every input.
+// Every check that can be made before a sample is written: the inputs exist, folders expand to
+// their audio files, inputs that cannot be read are set aside with the reason, outputs keep
+// their input's format, no output is an input (unless forced), the key or another output by
+// any spelling, existing outputs are replaced only when allowed, and the key fits every input.
 class BatchPlan
 {
 public:
@@ -28,6 +29,8 @@ public:
     const std::vector<RenderTask>& getTasks() const noexcept { return tasks; }
     const juce::File& getKeyFile() const noexcept { return keyFile; }
     const juce::StringArray& getWarnings() const noexcept { return warnings; }
+    // One line per input that will not be rendered, saying why.
+    const juce::StringArray& getSkipped() const noexcept { return skipped; }
     juce::int64 totalSamples() const;
 
     // Creates the folders the outputs go to; the one step with a side effect, taken last.
@@ -37,12 +40,15 @@ private:
     BatchPlan() = default;
 
     std::optional<Problem> addInputs (const juce::StringArray& inputs, AudioFiles& files);
-    std::optional<Problem> addInputFile (const juce::File& file, AudioFiles& files);
-    std::optional<Problem> placeOutputs (const juce::File& output, bool outputIsFolder, bool force, AudioFiles& files);
-    std::optional<Problem> checkKey (AudioFiles& files);
+    void addFolder (const juce::File& folder, AudioFiles& files);
+    void addInputFile (const juce::File& file);
+    std::optional<Problem> placeOutputs (const juce::File& output, bool outputIsFolder, const RenderOptions& options,
+                                         AudioFiles& files);
+    std::optional<Problem> checkKey();
 
     std::vector<RenderTask> tasks;
+    std::vector<Container> containers; // of each task's input
     juce::File keyFile;
-    juce::StringArray warnings;
+    juce::StringArray warnings, skipped;
 };
 } // namespace pallix

@@ -5,14 +5,14 @@
 namespace pallix
 {
 BatchRunner::BatchRunner (std::vector<std::unique_ptr<gate::GateProcessor>> workers, const BatchPlan& batch,
-                          ConsoleReport& console, const AutoThreshold* automatic)
-    : processors (std::move (workers)), plan (batch), report (console), autoThreshold (automatic)
+                          RenderJob::Settings jobSettings, ConsoleReport& console, const AutoThreshold* automatic)
+    : processors (std::move (workers)), plan (batch), settings (jobSettings), report (console), autoThreshold (automatic)
 {
 }
 
 std::vector<RenderJob::Result> BatchRunner::run (const std::atomic<bool>& cancel)
 {
-    results.assign (plan.getTasks().size(), { RenderJob::Outcome::cancelled, {} });
+    results.assign (plan.getTasks().size(), { RenderJob::Outcome::cancelled, {}, {}, 0 });
 
     std::vector<std::thread> threads;
     std::atomic<int> running { (int) processors.size() };
@@ -38,8 +38,7 @@ std::vector<RenderJob::Result> BatchRunner::run (const std::atomic<bool>& cancel
 
 void BatchRunner::work (gate::GateProcessor& processor, const std::atomic<bool>& cancel)
 {
-    AudioFiles files;
-    RenderJob job (processor, files, cancel, samplesDone, autoThreshold);
+    RenderJob job (processor, settings, cancel, samplesDone, autoThreshold);
     const auto& tasks = plan.getTasks();
 
     for (auto index = nextTask++; index < tasks.size() && ! cancel.load(); index = nextTask++)

@@ -13,7 +13,7 @@ class BatchRunner
 {
 public:
     BatchRunner (std::vector<std::unique_ptr<gate::GateProcessor>> processors, const BatchPlan& plan,
-                 ConsoleReport& report, const AutoThreshold* autoThreshold = nullptr);
+                 RenderJob::Settings settings, ConsoleReport& report, const AutoThreshold* autoThreshold = nullptr);
 
     // The outcomes in the plan's order; files not begun when `cancel` rose count as cancelled.
     std::vector<RenderJob::Result> run (const std::atomic<bool>& cancel);
@@ -23,6 +23,7 @@ private:
 
     std::vector<std::unique_ptr<gate::GateProcessor>> processors;
     const BatchPlan& plan;
+    const RenderJob::Settings settings;
     ConsoleReport& report;
     const AutoThreshold* autoThreshold;
 

@@ -5,6 +5,7 @@
 #include "tools/render/GateSetup.h"
 #include "tools/render/Interrupt.h"
 #include "tools/render/Listings.h"
+#include "tools/render/PendingOutput.h"
 
 #include <cstdio>
 
@@ -29,11 +30,25 @@ int render (const RenderOptions& options)
     if (options.autoThreshold && options.key.isNotEmpty())
         return fail ({ exitUsage, "threshold=auto measures each input as its own key; with --key, set the threshold" });
 
+    // From here a signal only raises the flag; before, nothing exists that needs cleaning up.
+    const auto& interrupt = watchForInterrupt();
+    PendingOutput::rememberCreationMode();
+
     AudioFiles files;
     auto planned = BatchPlan::make (options, files);
     if (auto* problem = std::get_if<Problem> (&planned))
         return fail (*problem);
     const auto& plan = std::get<BatchPlan> (planned);
+
+    // Every unreadable input is named; the rest still render.
+    for (const auto& line : plan.getSkipped())
+        ConsoleReport::error (line);
+    if (plan.getTasks().empty())
+    {
+        if (plan.getSkipped().size() > 1)
+            ConsoleReport::error ("nothing to render: every input was skipped");
+        return exitBadInput;
+    }
 
     // Every worker gets its own processor, set up the same way on this thread.
     const GateSetup setup (options.preset, options.overrides, plan.getKeyFile() != juce::File());
@@ -58,17 +73,17 @@ int render (const RenderOptions& options)
     if (auto problem = plan.createOutputFolders())
         return fail (*problem);
 
-    const auto& interrupt = watchForInterrupt();
     ConsoleReport report (ConsoleReport::isTerminal (stderr), (int) plan.getTasks().size(), plan.totalSamples());
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    BatchRunner runner (std::move (processors), plan, report, autoThreshold ? &*autoThreshold : nullptr);
+    BatchRunner runner (std::move (processors), plan, { options.overwrite, options.strict, options.dither }, report,
+                        autoThreshold ? &*autoThreshold : nullptr);
     const auto results = runner.run (interrupt);
     const auto wallSeconds = (juce::Time::getMillisecondCounterHiRes() - started) * 0.001;
 
     if (interrupt.load())
     {
-        report.interrupted();
-        return exitInterrupted;
+        report.interrupted (interruptExitCode());
+        return interruptExitCode();
     }
 
     auto audioSeconds = 0.0;
@@ -76,11 +91,11 @@ int render (const RenderOptions& options)
     for (size_t i = 0; i < results.size(); ++i)
     {
         if (results[i].outcome == RenderJob::Outcome::done)
-            audioSeconds += plan.getTasks()[i].seconds();
+            audioSeconds += (double) results[i].frames / plan.getTasks()[i].sampleRate;
         failed = failed || results[i].outcome != RenderJob::Outcome::done;
     }
-    report.summary (audioSeconds, wallSeconds);
-    return failed ? exitRenderFailed : exitOk;
+    report.summary (plan.getSkipped().size(), audioSeconds, wallSeconds);
+    return failed ? exitRenderFailed : plan.getSkipped().isEmpty() ? exitOk : exitBadInput;
 }
 } // namespace
 

@@ -24,6 +24,9 @@ std::variant<RenderOptions, Problem> parseRender (const juce::StringArray& argum
     for (int i = 1; i < arguments.size(); ++i)
     {
         auto argument = arguments[i];
+        // An unset variable in a script: "" would mean the working folder.
+        if (argument.isEmpty())
+            return usageProblem ("an input is an empty name");
         if (! argument.startsWith ("-") || argument == "-")
         {
             options.inputs.add (argument);
@@ -40,13 +43,24 @@ std::variant<RenderOptions, Problem> parseRender (const juce::StringArray& argum
             hasValue = true;
         }
 
-        if (argument == "--force")
+        const struct
         {
-            if (hasValue)
-                return usageProblem ("--force takes no value");
-            options.force = true;
+            const char* name;
+            bool* flag;
+            bool value;
+        } switches[] = { { "--force", &options.force, true }, { "--overwrite", &options.overwrite, true },
+                         { "--strict", &options.strict, true }, { "--no-dither", &options.dither, false } };
+        auto isSwitch = false;
+        for (const auto& [name, flag, setTo] : switches)
+            if (argument == name)
+            {
+                if (hasValue)
+                    return usageProblem (argument + " takes no value");
+                *flag = setTo;
+                isSwitch = true;
+            }
+        if (isSwitch)
             continue;
-        }
 
         const juce::StringArray withValue { "-o", "--output", "--preset", "--set", "--key", "--jobs", "-j" };
         if (! withValue.contains (argument))
@@ -58,6 +72,8 @@ std::variant<RenderOptions, Problem> parseRender (const juce::StringArray& argum
                 return usageProblem (argument + " needs a value");
             value = arguments[++i];
         }
+        if (value.trim().isEmpty())
+            return usageProblem (argument + " needs a value, not an empty one");
 
         if (argument == "-o" || argument == "--output")
             options.output = value;
@@ -88,6 +104,7 @@ std::variant<RenderOptions, Problem> parseRender (const juce::StringArray& argum
 
     if (options.inputs.isEmpty())
         return usageProblem ("render needs at least one input file or folder");
+    options.overwrite = options.overwrite || options.force;
     if (options.output.isEmpty())
         return usageProblem ("render needs an output: -o FILE or -o FOLDER");
     return options;
@@ -137,11 +154,16 @@ juce::String usageText()
            "  --key FILE           take the key from FILE (switches External Sidechain on); it must have the\n"
            "                       input's sample rate; past its end the key is silent, beyond the input it is unused\n"
            "  -j, --jobs N         files rendered at once (default: the number of cores)\n"
-           "  --force              allow an output to replace one of the inputs\n"
+           "  --overwrite          replace outputs that exist already (without it they are listed and nothing is done)\n"
+           "  --force              --overwrite, and allow an output to replace one of the inputs\n"
+           "  --strict             a damaged input or clipped samples fail that file instead of a warning\n"
+           "  --no-dither          no TPDF dither when writing fewer than 24 bits\n"
            "\n"
            "A folder input renders every audio file directly inside it. Outputs keep the input's format,\n"
-           "bit depth, sample rate and length; the plug-in's latency is removed. Outputs appear only when\n"
-           "complete, so an interrupted run leaves no partial file.\n"
+           "bit depth (32-bit integer too), sample rate and metadata; the plug-in's latency is removed.\n"
+           "A damaged input (a header promising more than the file holds, FLAC decoding errors) is rendered\n"
+           "as far as it goes, with a warning on its line; an unreadable one is skipped and the rest render.\n"
+           "Outputs appear only when complete, so an interrupted run leaves no partial file.\n"
            "\n"
            "Analyze options: --preset and --set as for render (the style and key filters to suggest for; a\n"
            "hysteresis or range you set is kept), and --json for a JSON array with one object per file:\n"
@@ -161,6 +183,8 @@ juce::String usageText()
            "open (Ducker: ducking) with the suggestion. Silence, steady noise or tone, and a floor too close to the\n"
            "activity get \"no suggestion\" and the reason.\n"
            "\n"
-           "Exit codes: 0 done, 1 a render or an analysis failed, 2 bad arguments, 3 bad input files, 130 interrupted.\n";
+           "Exit codes: 0 every file rendered (warnings allowed unless --strict), 1 a render or an analysis failed,\n"
+           "2 bad arguments, 3 bad input files (nothing rendered, or some skipped), and when stopped:\n"
+           "130 Ctrl-C (SIGINT), 143 SIGTERM, 129 SIGHUP (terminal closed), 141 output pipe closed.\n";
 }
 } // namespace pallix

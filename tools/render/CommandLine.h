@@ -17,7 +17,10 @@ struct RenderOptions
     std::vector<std::pair<juce::String, juce::String>> overrides;
     juce::String key;
     int jobs = 0;
-    bool force = false;
+    bool overwrite = false; // replace outputs that exist already
+    bool force = false;     // also replace inputs with their renders
+    bool strict = false;    // damage and clipping fail a file instead of warning
+    bool dither = true;
     bool autoThreshold = false; // --set threshold=auto: each file's own suggested threshold
 };
 

@@ -1,6 +1,9 @@
 #include "tools/render/ConsoleReport.h"
 
+#include "tools/render/Interrupt.h"
 #include "tools/render/Text.h"
+
+#include <cerrno>
 
 #include <cstdio>
 
@@ -16,8 +19,10 @@ namespace
 {
 void print (std::FILE* stream, const juce::String& line)
 {
-    std::fputs ((line + "\n").toRawUTF8(), stream);
-    std::fflush (stream);
+    // With SIGPIPE ignored, a reader that went away (| head) shows up here.
+    if ((std::fputs ((line + "\n").toRawUTF8(), stream) == EOF || std::fflush (stream) != 0) && stream == stdout
+        && errno == EPIPE)
+        stopForClosedOutput();
 }
 } // namespace
 
@@ -46,12 +51,18 @@ void ConsoleReport::fileFinished (const RenderTask& task, const RenderJob::Resul
     if (result.outcome == RenderJob::Outcome::done)
     {
         ++filesDone;
+        filesWithWarnings += result.warnings.isEmpty() ? 0 : 1;
+        const auto seconds = task.sampleRate > 0.0 ? (double) result.frames / task.sampleRate : 0.0;
         print (stdout, "[" + juce::String (filesDone) + "/" + juce::String (numFiles) + "] " + displayName (task.input)
-                           + " -> " + displayName (task.output) + " (" + formatDuration (task.seconds())
-                           + (result.message.isNotEmpty() ? ", " + result.message : juce::String()) + ")");
+                           + " -> " + displayName (task.output) + " (" + formatDuration (seconds)
+                           + (result.message.isNotEmpty() ? ", " + result.message : juce::String()) + ")"
+                           + (result.warnings.isEmpty() ? juce::String() : ", warning: " + result.warnings.joinIntoString ("; ")));
     }
     else if (result.outcome == RenderJob::Outcome::failed)
+    {
+        ++filesFailed;
         error (result.message);
+    }
     drawBar();
 }
 
@@ -87,20 +98,25 @@ void ConsoleReport::drawBar()
     barShown = true;
 }
 
-void ConsoleReport::summary (double audioSeconds, double wallSeconds)
+void ConsoleReport::summary (int skipped, double audioSeconds, double wallSeconds)
 {
     const std::lock_guard<std::mutex> guard (lock);
     clearBar();
     const auto speed = wallSeconds > 0.0 ? juce::String (audioSeconds / wallSeconds, 1) + "x real time" : juce::String ("instant");
-    print (stdout, juce::String (filesDone) + (filesDone == 1 ? " file, " : " files, ") + formatDuration (audioSeconds)
-                       + " of audio rendered in " + juce::String (wallSeconds, 2) + " s (" + speed + ")");
+    print (stdout, juce::String (filesDone) + " rendered (" + juce::String (filesWithWarnings) + " with warnings), "
+                       + juce::String (skipped) + " skipped, " + juce::String (filesFailed) + " failed: "
+                       + formatDuration (audioSeconds) + " of audio in " + juce::String (wallSeconds, 2) + " s (" + speed + ")");
 }
 
-void ConsoleReport::interrupted()
+void ConsoleReport::interrupted (int exitCode)
 {
     const std::lock_guard<std::mutex> guard (lock);
     clearBar();
-    error ("interrupted: " + juce::String (filesDone) + " of " + juce::String (numFiles)
+    const auto how = exitCode == 130   ? "interrupted"
+                     : exitCode == 129 ? "stopped, the terminal closed (SIGHUP)"
+                     : exitCode == 141 ? "stopped, the output pipe closed"
+                                       : "stopped (SIGTERM)";
+    error (juce::String (how) + ": " + juce::String (filesDone) + " of " + juce::String (numFiles)
            + " files complete, no partial file left");
 }
 } // namespace pallix

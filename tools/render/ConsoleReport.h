@@ -7,7 +7,7 @@
 namespace pallix
 {
 // What the user sees while a batch renders: a progress bar on a terminal (on stderr), plain
-// lines otherwise, a line per finished file (on stdout) and the summary.
+// lines otherwise, a line per finished file (on stdout) with its warnings, and the summary.
 class ConsoleReport
 {
 public:
@@ -21,8 +21,8 @@ public:
     void fileFinished (const RenderTask& task, const RenderJob::Result& result);
     // Main thread, a few times a second.
     void update (juce::int64 samplesDone);
-    void summary (double audioSeconds, double wallSeconds);
-    void interrupted();
+    void summary (int skipped, double audioSeconds, double wallSeconds);
+    void interrupted (int exitCode);
 
 private:
     void clearBar();
@@ -33,7 +33,7 @@ private:
     const int numFiles;
     const juce::int64 totalSamples;
     juce::int64 samplesDone = 0;
-    int filesDone = 0;
+    int filesDone = 0, filesWithWarnings = 0, filesFailed = 0;
     bool barShown = false;
     juce::uint32 started = juce::Time::getMillisecondCounter();
 };

@@ -1,4 +1,10 @@
 #include "tools/render/Cli.h"
+#include "tools/render/Text.h"
+
+#include "strake/processor/SafeText.h"
+
+#include <cstdio>
+#include <cstring>
 
 #include <juce_events/juce_events.h>
 
@@ -15,7 +21,16 @@ int main (int argc, char** argv)
 #else
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
+    {
+        // A name JUCE cannot hold would silently become another name.
+        if (! strake::isValidUtf8 (argv[i], std::strlen (argv[i])) && argv[i][0] != 0)
+        {
+            std::fprintf (stderr, "pallix: the argument %s is not valid UTF-8; rename the file\n",
+                          pallix::escapedName (argv[i]).toRawUTF8());
+            return pallix::exitUsage;
+        }
         arguments.add (juce::String::fromUTF8 (argv[i]));
+    }
 #endif
     return pallix::runCommandLine (arguments);
 }

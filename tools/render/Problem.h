@@ -11,7 +11,8 @@ enum ExitCode
     exitRenderFailed = 1, // reading or writing failed while rendering
     exitUsage = 2,        // unknown verb, option, preset or parameter; a bad value
     exitBadInput = 3,     // missing or unreadable files, a key that does not fit, a refused output
-    exitInterrupted = 130 // Ctrl-C: only complete outputs are left
+    // Stopped by a signal or a closed pipe: 128 plus the signal (see Interrupt.h); only
+    // complete outputs are left.
 };
 
 // Why a command cannot go on: one line for the user and the exit code that goes with it.

@@ -1,13 +1,36 @@
 #include "tools/render/RenderJob.h"
 
+#include "tools/render/AudioFileWriter.h"
 #include "tools/render/PendingOutput.h"
 #include "tools/render/Text.h"
 
 namespace pallix
 {
-RenderJob::RenderJob (gate::GateProcessor& p, AudioFiles& f, const std::atomic<bool>& c, std::atomic<juce::int64>& done,
+namespace
+{
+// Reads a whole block, silence past the end; false when the file could not be read.
+bool readBlock (AudioFileReader& reader, float* const* channels, int& got, bool& ended)
+{
+    got = ended ? 0 : reader.read (channels, RenderJob::blockSize);
+    if (got < 0)
+        return false;
+    ended = ended || got < RenderJob::blockSize;
+    for (int c = 0; c < reader.info().channels; ++c)
+        juce::FloatVectorOperations::clear (channels[c] + got, RenderJob::blockSize - got);
+    return true;
+}
+
+juce::String clipWarning (juce::int64 clipped, juce::int64 samples)
+{
+    const auto share = samples > 0 ? 100.0 * (double) clipped / (double) samples : 0.0;
+    return juce::String (clipped) + (clipped == 1 ? " sample" : " samples") + " clipped ("
+           + juce::String (share, share < 1.0 ? 2 : 1) + " %)";
+}
+} // namespace
+
+RenderJob::RenderJob (gate::GateProcessor& p, Settings s, const std::atomic<bool>& c, std::atomic<juce::int64>& done,
                       const AutoThreshold* automatic)
-    : processor (p), files (f), cancel (c), samplesDone (done), autoThreshold (automatic)
+    : processor (p), settings (s), cancel (c), samplesDone (done), autoThreshold (automatic)
 {
 }
 
@@ -32,66 +55,70 @@ bool RenderJob::prepareFor (int channels, int keyChannels, double sampleRate)
 
 RenderJob::Result RenderJob::render (const RenderTask& task, const juce::File& keyFile)
 {
-    const auto input = files.openReader (task.input);
-    if (input == nullptr)
-        return failure ("cannot read " + displayName (task.input));
-    auto* format = files.formatOf (*input);
-    if (format == nullptr)
-        return failure ("cannot read " + displayName (task.input));
+    auto opened = AudioFileReader::open (task.input);
+    if (auto* problem = std::get_if<Problem> (&opened))
+        return failure (problem->message);
+    auto& input = *std::get<std::unique_ptr<AudioFileReader>> (opened);
 
-    std::unique_ptr<juce::AudioFormatReader> key;
-    if (keyFile != juce::File() && (key = files.openReader (keyFile)) == nullptr)
-        return failure ("cannot read the key " + displayName (keyFile));
+    std::unique_ptr<AudioFileReader> key;
+    if (keyFile != juce::File())
+    {
+        auto openedKey = AudioFileReader::open (keyFile);
+        if (auto* problem = std::get_if<Problem> (&openedKey))
+            return failure (problem->message);
+        key = std::move (std::get<std::unique_ptr<AudioFileReader>> (openedKey));
+    }
 
     juce::String note;
     if (autoThreshold != nullptr)
     {
-        const auto automatic = autoThreshold->applyTo (processor, *input);
+        const auto automatic = autoThreshold->applyTo (processor, task.input);
         if (! automatic.applied)
             return failure (displayName (task.input) + ": " + automatic.text);
         note = automatic.text;
     }
 
-    const auto channels = (int) input->numChannels;
-    const auto keyChannels = key != nullptr ? (int) key->numChannels : 0;
-    if (! prepareFor (channels, keyChannels, input->sampleRate))
+    const auto channels = input.info().channels;
+    const auto keyChannels = key != nullptr ? key->info().channels : 0;
+    if (! prepareFor (channels, keyChannels, input.info().sampleRate))
         return failure ("the processor refused " + juce::String (channels) + " channels for " + displayName (task.input));
 
-    PendingOutput pending (task.output);
-    auto stream = std::make_unique<juce::FileOutputStream> (pending.getTemporaryFile());
-    if (! stream->openedOk())
-        return failure ("cannot write " + displayName (task.output) + ": " + stream->getStatus().getErrorMessage());
-    auto writer = AudioFiles::createWriterLike (*format, *input, std::move (stream));
+    PendingOutput pending (task.output, settings.mayReplace);
+    if (pending.stream() == nullptr)
+        return failure ("cannot write " + displayName (task.output) + ": " + pending.errorMessage());
+    auto writer = AudioFileWriter::create (input, task.input, pending.stream(), settings.dither);
     if (writer == nullptr)
         return failure ("cannot write " + displayName (task.output) + " in the input's format");
 
     const auto latency = (juce::int64) processor.getLatencySamples();
-    const auto length = input->lengthInSamples;
     juce::AudioBuffer<float> buffer (channels + keyChannels, blockSize);
     juce::MidiBuffer midi;
-    juce::int64 position = 0, written = 0;
+    juce::int64 position = 0, framesIn = 0, written = 0;
+    bool inputEnded = false, keyEnded = false;
 
-    while (written < length)
+    // Past the input's end the loop feeds silence, which flushes the lookahead's tail.
+    while (! inputEnded || written < framesIn)
     {
         if (cancel.load())
-            return { Outcome::cancelled, {} };
+            return { Outcome::cancelled, {}, {}, 0 };
 
-        // Readers pad past the end with silence: that flushes the tail and ends a short key.
         auto* const* channelData = buffer.getArrayOfWritePointers();
-        if (! input->read (channelData, channels, position, blockSize)
-            || (key != nullptr && ! key->read (channelData + channels, keyChannels, position, blockSize)))
+        int got = 0, keyGot = 0;
+        if (! readBlock (input, channelData, got, inputEnded))
             return failure ("reading " + displayName (task.input) + " failed");
+        if (key != nullptr && ! readBlock (*key, channelData + channels, keyGot, keyEnded))
+            return failure ("reading the key " + displayName (keyFile) + " failed");
+        framesIn += got;
 
         processor.processBlock (buffer, midi);
 
         // Output sample j of this block belongs to input sample position + j - latency.
         const auto first = (int) juce::jlimit<juce::int64> (0, blockSize, latency - position);
-        const auto count = (int) juce::jmin<juce::int64> (blockSize - first, length - written);
+        const auto count = (int) juce::jmin<juce::int64> (blockSize - first, framesIn - written);
         if (count > 0)
         {
-            const float* aligned[2] = { buffer.getReadPointer (0, first),
-                                        buffer.getReadPointer (channels - 1, first) };
-            if (! writer->writeFromFloatArrays (aligned, channels, count))
+            const float* aligned[2] = { buffer.getReadPointer (0, first), buffer.getReadPointer (channels - 1, first) };
+            if (! writer->write (aligned, count))
                 return failure ("writing " + displayName (task.output) + " failed");
             written += count;
             samplesDone += count;
@@ -99,11 +126,28 @@ RenderJob::Result RenderJob::render (const RenderTask& task, const juce::File& k
         position += blockSize;
     }
 
-    // Some formats finish their header only on close, so the file is checked once closed.
-    writer.reset();
-    const auto check = files.openReader (pending.getTemporaryFile());
-    if (check == nullptr || check->lengthInSamples != length || ! pending.commit())
+    Result result { Outcome::done, {}, input.warnings(), written };
+    if (key != nullptr)
+        for (const auto& warning : key->warnings())
+            result.warnings.addIfNotAlreadyThere ("the key: " + warning);
+    if (writer->clippedSamples() > 0)
+        result.warnings.add (clipWarning (writer->clippedSamples(), written * channels));
+    if (settings.strict && ! result.warnings.isEmpty())
+        return failure (displayName (task.input) + " not rendered (--strict): " + result.warnings.joinIntoString ("; "));
+
+    if (! writer->finish())
         return failure ("writing " + displayName (task.output) + " failed");
-    return { Outcome::done, note };
+    writer.reset();
+
+    // The finished file is read back before it replaces anything.
+    auto check = AudioFileReader::open (pending.getTemporaryFile());
+    auto* checked = std::get_if<std::unique_ptr<AudioFileReader>> (&check);
+    if (checked == nullptr || (*checked)->info().frames != written)
+        return failure ("writing " + displayName (task.output) + " failed: the written file does not read back");
+    checked->reset();
+    if (! pending.commit())
+        return failure ("writing " + displayName (task.output) + " failed: " + pending.errorMessage());
+    result.message = note;
+    return result;
 }
 } // namespace pallix
