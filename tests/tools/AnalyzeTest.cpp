@@ -470,8 +470,9 @@ TEST_F (AnalyzeCommandLine, TableAndJsonDescribeEveryFileOfAFolderTheSameWay)
         EXPECT_EQ ((double) row["sampleRate"], rate);
         EXPECT_EQ (row["style"].toString(), "Classic");
         for (const auto* field : { "seconds", "samples", "samplePeakDb", "truePeakDb", "truePeakOversampling", "loudnessLufs",
-                                   "floorDb", "floorPeakDb", "activityDb", "suggestion" })
+                                   "floorDb", "floorPeakDb", "activityDb", "suggestion", "warnings" })
             EXPECT_TRUE (row.hasProperty (field)) << field;
+        EXPECT_EQ (row["warnings"].size(), 0);
 
         if (expected[i].reason == nullptr)
         {
@@ -513,6 +514,27 @@ TEST_F (AnalyzeCommandLine, TableAndJsonDescribeEveryFileOfAFolderTheSameWay)
     for (int i = 1; i < 5; ++i)
         EXPECT_TRUE (lines[i + 1].startsWith (expected[i].file) && lines[i + 1].contains ("no suggestion: " + juce::String (expected[i].reason)))
             << lines[i + 1];
+}
+
+// A recording cut short (its header promising more than the file holds) is measured as far as it
+// goes, and the report says so, as render's line would.
+TEST_F (AnalyzeCommandLine, ATruncatedFileIsMeasuredAsFarAsItGoesWithAWarning)
+{
+    writeAudioFile (file ("cut.wav"), speechOverFloor (-55.0f, 9).audio, rate, 16);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file ("cut.wav").loadFileAsData (bytes));
+    const auto whole = (juce::int64) bytes.getSize();
+    bytes.setSize ((size_t) (whole / 2));
+    ASSERT_TRUE (file ("cut.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto heldSeconds = (double) ((whole / 2 - 44) / 4) / rate;
+
+    const auto report = analyzeJson ({ "cut.wav" });
+    ASSERT_EQ (report.size(), 1) << juce::JSON::toString (report);
+    EXPECT_NEAR ((double) report[0]["seconds"], heldSeconds, 0.01);
+    ASSERT_EQ (report[0]["warnings"].size(), 1) << juce::JSON::toString (report);
+
+    const auto table = PallixCommand::run (folder, { "analyze", "cut.wav" });
+    EXPECT_TRUE (table.output.contains ("  warning: " + report[0]["warnings"][0].toString())) << table.output;
 }
 
 TEST_F (AnalyzeCommandLine, AutoThresholdFollowsEachFileAndRefusesWhatItCannotMeasure)

@@ -178,6 +178,8 @@ juce::String AnalyzeCommand::table (const std::vector<Row>& rows, const GateChoi
         else
             out << "  no suggestion: " << a.noSuggestion;
         out << "\n";
+        if (! a.warnings.isEmpty())
+            out << "  warning: " << a.warnings.joinIntoString ("; ") << "\n";
     }
 
     out << "\nPEAK true peak, dBTP; LUFS integrated loudness (ITU-R BS.1770-4); FLOOR, ACTIVE the quiet and the\n"
@@ -222,6 +224,10 @@ juce::String AnalyzeCommand::json (const std::vector<Row>& rows, const GateChoic
             object->setProperty ("suggestion", juce::var());
             object->setProperty ("noSuggestion", a.noSuggestion);
         }
+        juce::Array<juce::var> warnings;
+        for (const auto& warning : a.warnings)
+            warnings.add (warning);
+        object->setProperty ("warnings", warnings);
         files.add (juce::var (object));
     }
     return juce::JSON::toString (juce::var (files)) + "\n";
