@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, processor, host-level (the built VST3 loaded
 # through JUCE's VST3 hosting) and the LV2 bundle checked with the LV2 library's own tools; then
-# cross-builds the Windows VST3 and runs the same host-level test on it under Wine.
+# cross-builds the Windows VST3 and runs the same host-level test on it under Wine; last, makes the
+# Debian package and the Windows zip and tests them as installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,10 @@ scripts/fuzz.sh
 scripts/build-windows.sh
 scripts/test-windows.sh | tee build/wine-tests.log
 wineTests=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' build/wine-tests.log)
+
+# The .deb and the Windows zip, installed into a scratch root and unpacked, as users get them.
+scripts/package.sh
+scripts/test-package.sh windows
 
 # Reached only when every step passed (the script stops at the first failure).
 echo "tests: $((${linuxTests:-0} + ${wineTests:-0})) passed, 0 failed"
