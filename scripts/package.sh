@@ -33,7 +33,7 @@ make_deb() {
     rm -rf "$stage"
     install -d "$stage/DEBIAN" "$stage/usr/bin" "$stage/usr/lib/vst3" "$stage/usr/lib/lv2" \
         "$stage/usr/share/applications" "$stage/usr/share/icons/hicolor/128x128/apps" \
-        "$stage/usr/share/man/man1" "$stage/usr/share/doc/pallix-gate" "$stage/usr/share/lintian/overrides"
+        "$stage/usr/share/man/man1" "$stage/usr/share/doc/pallix-gate"
 
     cp -R "$artefacts/VST3/Pallix Gate.vst3" "$stage/usr/lib/vst3/"
     cp -R "$artefacts/LV2/Pallix Gate.lv2" "$stage/usr/lib/lv2/"
@@ -50,7 +50,6 @@ make_deb() {
     install -m 644 packaging/pallix-gate.desktop "$stage/usr/share/applications/"
     install -m 644 resources/ferrin-b.png "$stage/usr/share/icons/hicolor/128x128/apps/pallix-gate.png"
     install -m 644 packaging/copyright "$stage/usr/share/doc/pallix-gate/copyright"
-    install -m 644 packaging/lintian-overrides "$stage/usr/share/lintian/overrides/pallix-gate"
     printf 'pallix-gate (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
         "$version" "$version" "Ferrin Engineering <plugins@ferrin.engineering>" \
         "$(date -u -R -d "@$SOURCE_DATE_EPOCH")" | gzip -9n > "$stage/usr/share/doc/pallix-gate/changelog.gz"
@@ -91,7 +90,8 @@ EOF
 
     local deb="$out/pallix-gate_${version}_amd64.deb"
     dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb"
-    # Errors fail the build; each warning is fixed or explained in packaging/lintian-overrides.
+    # Errors fail the build. It reports no warnings today; one that cannot be fixed goes in
+    # usr/share/lintian/overrides/pallix-gate, with a comment beside it saying why.
     lintian --fail-on error --display-info "$deb"
     echo "Debian package: $deb"
 }
