@@ -2,7 +2,8 @@
 # Builds everything and runs every test: unit, processor, host-level (the built VST3 loaded
 # through JUCE's VST3 hosting) and the LV2 bundle checked with the LV2 library's own tools; then
 # cross-builds the Windows VST3 and runs the same host-level test on it under Wine, where its
-# editor is also driven and compared with the Linux snapshots.
+# editor is also driven and compared with the Linux snapshots; last, makes the Debian package and
+# the Windows zip and tests them as installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,10 @@ scripts/build-windows.sh
 xvfb-run -a -s "-screen 0 1920x1200x24" build/tools/pallix_snapshot build/snapshots >/dev/null
 PALLIX_LINUX_SNAPSHOTS="$PWD/build/snapshots" scripts/test-windows.sh | tee build/wine-tests.log
 wineTests=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' build/wine-tests.log | awk '{ n += $1 } END { print n + 0 }')
+
+# The .deb and the Windows zip, installed into a scratch root and unpacked, as users get them.
+scripts/package.sh
+scripts/test-package.sh windows
 
 # Reached only when every step passed (the script stops at the first failure).
 echo "tests: $((${linuxTests:-0} + ${wineTests:-0})) passed, 0 failed"

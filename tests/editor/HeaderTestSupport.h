@@ -102,14 +102,50 @@ inline juce::Component* rowComponentOf (juce::ListBox& list, int row)
     return list.getComponentAt (list.getRowPosition (row, true).getCentre());
 }
 
+namespace xserver
+{
+// Xlib's error event, as the library lays it out.
+struct ErrorEvent
+{
+    int type;
+    void* display;
+    unsigned long resourceId, serial;
+    unsigned char errorCode, requestCode, minorCode;
+};
+using ErrorHandler = int (*) (void*, ErrorEvent*);
+
+inline ErrorHandler& defaultErrorHandler()
+{
+    static ErrorHandler handler = nullptr;
+    return handler;
+}
+
+// JUCE checks whether one of its windows has the focus by walking up from the focused window,
+// which may be another client's (another test on the same server) and may be destroyed between
+// the two requests. A host's error handler absorbs that BadWindow; a test process is no JUCE
+// application, so JUCE installs none and Xlib's default would end the process. Every other
+// error still does.
+inline int absorbVanishedForeignWindows (void* display, ErrorEvent* event)
+{
+    constexpr unsigned char badWindow = 3, queryTree = 15;
+    if (event->errorCode == badWindow && event->requestCode == queryTree)
+        return 0;
+    return defaultErrorHandler() != nullptr ? defaultErrorHandler() (display, event) : 0;
+}
+} // namespace xserver
+
 // A bare X server (Xvfb without a window manager) knows none of the window manager's atoms
 // until a client names them, and JUCE sets window properties through them when a window opens
 // (alert windows open one while they are built). JUCE looks them up once, so they are named
-// before main, ahead of any JUCE code.
+// before main, ahead of any JUCE code; the error handler is set there too.
 inline const bool windowManagerAtomsNamed = [] {
     auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
     if (x11 == nullptr)
         return false;
+    using SetErrorHandler = xserver::ErrorHandler (*) (xserver::ErrorHandler);
+    if (const auto setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+        xserver::defaultErrorHandler() = setHandler (xserver::absorbVanishedForeignWindows);
+
     using OpenDisplay = void* (*) (const char*);
     using InternAtom = unsigned long (*) (void*, const char*, int);
     const auto open = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));

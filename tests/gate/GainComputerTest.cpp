@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 using gate::GainComputer;
 using gate::Style;
@@ -59,6 +62,29 @@ struct Detector
         return gain.isOpen();
     }
 
+    // The open flag of every sample: sample by sample when blockSize is 1, else through the
+    // chunk path in blocks of that size, as the processor drives it.
+    std::vector<std::uint8_t> run (const std::vector<float>& keyLevels, int blockSize)
+    {
+        const auto total = (int) keyLevels.size();
+        std::vector<std::uint8_t> open ((size_t) total);
+        std::vector<float> envelope ((size_t) total), gains ((size_t) total);
+        for (int start = 0; start < total; start += blockSize)
+        {
+            const auto n = std::min (blockSize, total - start);
+            const auto* peaks = keyLevels.data() + start;
+            if (blockSize == 1)
+            {
+                open[(size_t) start] = step (*peaks) ? 1 : 0;
+                continue;
+            }
+            key.advanceEnvelope (peaks, n, envelope.data() + start);
+            gain.processBlock (peaks, envelope.data() + start, n, key.getWindow(), gains.data() + start, open.data() + start);
+            key.advanceWindow (peaks, n);
+        }
+        return open;
+    }
+
     gate::KeyPath key;
     GainComputer gain;
 };
@@ -97,20 +123,28 @@ TEST (GainComputer, HysteresisHoldsTheGateOpenBetweenCloseLineAndThreshold)
     settings.threshold = -20.0f;
     settings.hysteresis = 6.0f;
     settings.holdMs = 10.0f;
-    Detector detector (settings);
 
     const auto level = [] (float db) { return std::pow (10.0f, db / 20.0f); };
-    EXPECT_FALSE (detector.step (level (-23.0f))) << "below the threshold it does not open";
-    for (int i = 0; i < 1000; ++i)
-        detector.step (level (-10.0f));
-    for (int i = 0; i < 2 * (int) rate; ++i)
-        ASSERT_TRUE (detector.step (level (-23.0f))) << i;
+    std::vector<float> key (1, level (-23.0f));
+    key.resize (1001, level (-10.0f));
+    key.resize (1001 + 2 * (size_t) rate, level (-23.0f));
+    const auto belowCloseLine = (std::ptrdiff_t) key.size();
+    key.resize (key.size() + 2000, level (-40.0f));
 
-    // Below the close line: the hold of 441 samples runs from the last sample above it.
-    int openFor = 0;
-    while (detector.step (level (-40.0f)))
-        ++openFor;
-    EXPECT_EQ (openFor + 1, 441);
+    // 1 drives the per-sample path; the others the chunk path, with blocks across every change.
+    for (const auto blockSize : { 1, 100, 256 })
+    {
+        Detector detector (settings);
+        const auto open = detector.run (key, blockSize);
+        EXPECT_EQ (open[0], 0) << "below the threshold it does not open, blocks of " << blockSize;
+        for (auto i = 1001; i < belowCloseLine; ++i)
+            ASSERT_EQ (open[(size_t) i], 1) << "blocks of " << blockSize << ", sample " << i;
+
+        // Below the close line: the hold of 441 samples runs from the last sample above it.
+        const auto closed = std::find (open.begin() + belowCloseLine, open.end(), 0);
+        EXPECT_EQ (closed - open.begin() - belowCloseLine + 1, 441) << "blocks of " << blockSize;
+        EXPECT_EQ (std::count (closed, open.end(), 1), 0) << "blocks of " << blockSize;
+    }
 }
 
 TEST (GainComputer, AutoReleaseGrowsWithTheTimeTheGateStayedOpen)

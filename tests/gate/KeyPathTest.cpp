@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using gate::KeyFilter;
 
@@ -170,6 +172,58 @@ TEST (PeakWindow, SlidingMaximumMatchesABruteForceScan)
         for (int j = juce::jmax (0, i - w + 1); j <= i; ++j)
             expected = juce::jmax (expected, history[(size_t) j]);
         ASSERT_EQ (got, expected) << i;
+    }
+}
+
+// Pushed in runs, the window must agree with a scan of the history at every run's end,
+// above all where a run ends exactly as a peak leaves or where a value equals the level asked for.
+TEST (PeakWindow, RunsEndingAtTheWindowsEdgeMatchABruteForceScan)
+{
+    constexpr int w = 40; // 5 ms at 8 kHz
+    struct Case
+    {
+        const char* name;
+        int peakAt;
+        std::vector<int> runs;
+        float level;
+    };
+    const Case cases[] = {
+        { "a run ends exactly one window after the peak", 19, { 20, 40 }, 0.9f },
+        { "the same, reached through short runs", 19, { 5, 15, 33, 7 }, 0.9f },
+        { "a run ends one sample before the peak leaves", 20, { 21, 39 }, 0.9f },
+        { "a peak exactly at the level ends a run", 30, { 31, 25 }, 0.9f },
+        { "a peak at the level in the middle of a run", 30, { 25, 10, 10 }, 0.9f },
+        { "a peak just under the level is not found", 30, { 31, 25 }, 0.90001f },
+    };
+
+    for (const auto& c : cases)
+    {
+        gate::PeakWindow window;
+        window.prepare (8000.0);
+        ASSERT_EQ (window.getLength(), w);
+
+        std::vector<float> history;
+        for (const auto run : c.runs)
+        {
+            std::vector<float> values ((size_t) run, 0.1f);
+            const auto start = (int) history.size();
+            if (c.peakAt >= start && c.peakAt < start + run)
+                values[(size_t) (c.peakAt - start)] = 0.9f;
+            history.insert (history.end(), values.begin(), values.end());
+            window.pushBlock (values.data(), run);
+
+            const auto newest = (int) history.size() - 1;
+            auto largest = 0.0f;
+            auto age = -1;
+            for (int i = std::max (0, newest - w + 1); i <= newest; ++i)
+            {
+                largest = std::max (largest, history[(size_t) i]);
+                if (history[(size_t) i] >= c.level)
+                    age = newest - i;
+            }
+            EXPECT_EQ (window.largest(), largest) << c.name << ", after " << history.size();
+            EXPECT_EQ (window.ageOfNewestAtOrAbove (c.level), age) << c.name << ", after " << history.size();
+        }
     }
 }
 

@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
-// The module binary sits at "<bundle>/Contents/<architecture>/<name>.so".
-const juce::String bundlePath = juce::File (PALLIX_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+// The built module binary sits at "<bundle>/Contents/<architecture>/<name>.so"; PALLIX_VST3_BUNDLE
+// names another bundle instead, such as the one a package installed.
+juce::String vst3Bundle()
+{
+    if (const auto* named = std::getenv ("PALLIX_VST3_BUNDLE"); named != nullptr && *named != 0)
+        return juce::String::fromUTF8 (named);
+    return juce::File (PALLIX_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+}
+
+const juce::String bundlePath = vst3Bundle();
 
 struct HostedGate : ::testing::Test
 {

@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
-// The module binary sits at "<LV2 folder>/<bundle>.lv2/<library>.so".
-const juce::File lv2Folder = juce::File (PALLIX_LV2_BINARY).getParentDirectory().getParentDirectory();
+// The built module binary sits at "<LV2 folder>/<bundle>.lv2/<library>.so"; PALLIX_LV2_FOLDER
+// names another folder of bundles instead, such as the one a package installed into.
+juce::File lv2BundleFolder()
+{
+    if (const auto* named = std::getenv ("PALLIX_LV2_FOLDER"); named != nullptr && *named != 0)
+        return juce::File (juce::String::fromUTF8 (named));
+    return juce::File (PALLIX_LV2_BINARY).getParentDirectory().getParentDirectory();
+}
+
+const juce::File lv2Folder = lv2BundleFolder();
 const juce::String uri = "https://ferrin.engineering/plugins/pallix-gate";
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;

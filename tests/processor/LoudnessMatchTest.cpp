@@ -156,4 +156,37 @@ TEST (LoudnessMatch, AgreesWithASampleBySampleMeasurementThroughLevelAndChannelC
 
     EXPECT_GT (largestGainDb, 3.0f); // the signals must have moved the gain
 }
+
+// A hard cut leaves the wet signal far below the dry one; Match must not lift the noise floor
+// by the whole difference, nor bury a wet signal far above it.
+TEST (LoudnessMatch, CorrectionSettlesAtItsLimitWhenTheLevelsAreFarApart)
+{
+    constexpr double rate = 48000.0;
+    const struct
+    {
+        float wetOverDryDb, settledGainDb;
+    } cases[] = { { -40.0f, 24.0f }, { 40.0f, -24.0f } };
+
+    for (const auto& c : cases)
+    {
+        strake::LoudnessMatch match;
+        match.prepare (rate);
+        juce::Random random (2);
+        const auto wetScale = std::pow (10.0f, c.wetOverDryDb / 20.0f);
+        std::vector<float> dry (480), wet (480);
+        // 20 s: the 1.5 s glide is within a thousandth of a dB of its target.
+        for (int block = 0; block < 2000; ++block)
+        {
+            for (size_t i = 0; i < dry.size(); ++i)
+            {
+                dry[i] = 0.8f * (random.nextFloat() - 0.5f); // about -13 dBFS: both sides stay above the -70 LUFS gate
+                wet[i] = wetScale * dry[i];
+            }
+            const float* dryPointers[] = { dry.data() };
+            float* wetPointers[] = { wet.data() };
+            match.process (dryPointers, wetPointers, 1, (int) dry.size(), true);
+        }
+        EXPECT_NEAR (match.getGainDb(), c.settledGainDb, 0.01f) << c.wetOverDryDb << " dB";
+    }
+}
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 using namespace statefiles;
 
@@ -172,6 +173,18 @@ TEST_F (Presets, RenamingAFavouriteKeepsItsPlace)
     EXPECT_EQ (userFolder().getChildFile ("Favourites.txt").loadFileAsString(),
                "F:Snare Gate\r\nU:Yours\r\nF:Tom Cleaner\r\n");
     EXPECT_FALSE (presetFile ("Mine").exists());
+
+    // The star follows the name the file is saved under, not the one typed.
+    for (const auto& [typed, cleaned] : { std::pair<juce::String, juce::String> { " Kick/Snare ", "KickSnare" },
+                                          { "Lead: Vox ", "Lead Vox" } })
+    {
+        const auto favourite = presets().getCurrentIndex();
+        ASSERT_TRUE (presets().renameUserPreset (favourite, typed)) << typed;
+        EXPECT_EQ (presets().currentPresetName(), cleaned);
+        EXPECT_TRUE (presets().isFavourite (indexOf (cleaned, false))) << typed;
+        EXPECT_EQ (userFolder().getChildFile ("Favourites.txt").loadFileAsString(),
+                   "F:Snare Gate\r\nU:" + cleaned + "\r\nF:Tom Cleaner\r\n");
+    }
 }
 
 TEST_F (Presets, DeletingTheLoadedPresetKeepsItsName)
