@@ -26,6 +26,9 @@ constexpr int passes = 9;
 constexpr int sessionBlockSize = 64;
 constexpr int sessionSizes[] = { 50, 200 };
 constexpr int sessionSeconds = 2;
+// A session is timed once it has played for this long, as a mixing session has; till then our
+// screen feed still fills its queues (about 17 s) though no editor is open to read them.
+constexpr int sessionWarmUpSeconds = 20;
 constexpr int sessionPasses = 3;
 constexpr int memoryInstances = 50;
 
@@ -275,7 +278,8 @@ void fitCallCost (Row& row)
 
 // Many instances processed in turn, one block each, round and round: the share of one core the
 // session needs to keep up with real time.
-double sessionCorePercent (Contenders& factory, const Contender& contender, const SpeechLikeSignal& signal, int count)
+double sessionCorePercent (Contenders& factory, const Contender& contender, const SpeechLikeSignal& signal, int count,
+                           int numPasses = sessionPasses)
 {
     std::vector<std::unique_ptr<Track>> tracks;
     for (int i = 0; i < count; ++i)
@@ -291,7 +295,10 @@ double sessionCorePercent (Contenders& factory, const Contender& contender, cons
     const auto blocks = sessionSeconds * (int) rate / sessionBlockSize;
     auto best = 1.0e9;
     const juce::ScopedNoDenormals noDenormals;
-    for (int pass = 0; pass < sessionPasses; ++pass)
+    for (auto& track : tracks)
+        for (int b = 0; b < sessionWarmUpSeconds * (int) rate / sessionBlockSize; ++b)
+            track->processNextBlock();
+    for (int pass = 0; pass < numPasses; ++pass)
     {
         const auto start = std::chrono::steady_clock::now();
         for (int b = 0; b < blocks; ++b)
@@ -329,9 +336,9 @@ double heapBytesPerInstance (Contenders& factory, const Contender& contender, co
 
 void printTable (const std::vector<Row>& rows)
 {
-    std::printf ("\n%d s of stereo speech-like audio at 48 kHz, best of %d passes; sessions: %d s at %d samples, "
-                 "best of %d\n",
-                 seconds, passes, sessionSeconds, sessionBlockSize, sessionPasses);
+    std::printf ("\n%d s of stereo speech-like audio at 48 kHz, best of %d passes; sessions: %d s at %d samples after "
+                 "%d s of warm-up, best of %d\n",
+                 seconds, passes, sessionSeconds, sessionBlockSize, sessionWarmUpSeconds, sessionPasses);
     std::printf ("%-22s", "plug-in");
     for (auto size : blockSizes)
         std::printf (" %8s", ("ns/f@" + juce::String (size)).toRawUTF8());
@@ -379,9 +386,12 @@ int main (int argc, char** argv)
     const juce::File home (juce::SystemStats::getEnvironmentVariable ("HOME", {}));
     const juce::ScopedJuceInitialiser_GUI juceRunning;
     // With an argument, only the plug-ins whose names contain it (and ours, the reference). A
-    // block size after it runs one pass of those plug-ins at that size alone, for a profiler.
+    // block size after it runs one pass of those plug-ins at that size alone, for a profiler;
+    // "session" and a count run one session of that many instances of the first match instead,
+    // for a cache profiler.
     const juce::String only = argc > 1 ? argv[1] : "";
     const auto profileBlockSize = argc > 2 ? juce::String (argv[2]).getIntValue() : 0;
+    const auto profileSession = argc > 3 && juce::String (argv[2]) == "session" ? juce::String (argv[3]).getIntValue() : 0;
 
     juce::LV2PluginFormat lv2;
     juce::VST3PluginFormat vst3;
@@ -415,6 +425,19 @@ int main (int argc, char** argv)
                          threshold->getText (threshold->getValue(), 32).toRawUTF8());
         soloists.push_back (std::make_unique<Track> (std::move (instance), signal));
         rows.push_back ({ contender });
+    }
+
+    if (profileSession > 0)
+    {
+        for (const auto& row : rows)
+            if (row.contender.name.containsIgnoreCase (only))
+            {
+                soloists.clear();
+                std::printf ("%s, %d instances: %.1f %% of one core\n", row.contender.name.toRawUTF8(), profileSession,
+                             sessionCorePercent (factory, row.contender, signal, profileSession, 1));
+                return 0;
+            }
+        return 1;
     }
 
     if (profileBlockSize > 0)

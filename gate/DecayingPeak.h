@@ -17,17 +17,8 @@ public:
     // The longest run advance() takes at once.
     static constexpr int maximumRun = 256;
 
-    void prepare (float decayCoefficient) noexcept
-    {
-        coefficient = decayCoefficient;
-        powers[0] = growth[0] = 1.0f;
-        for (size_t m = 1; m < powers.size(); ++m)
-        {
-            powers[m] = powers[m - 1] * coefficient;
-            growth[m] = growth[m - 1] / coefficient;
-        }
-        value = 0.0f;
-    }
+    // Looks up the coefficient's powers, making them on first use; call it off the audio thread.
+    void prepare (float decayCoefficient);
 
     void reset() noexcept { value = 0.0f; }
 
@@ -47,12 +38,13 @@ public:
         // Peak k has decayed by c^(n-1-k) at the end: c^(n-1) times the largest peak_k / c^k.
         // The products are scratch on the stack, shared by every instance the thread runs.
         float scaled[maximumRun];
-        juce::FloatVectorOperations::multiply (scaled, peaks, growth.data(), numSamples);
+        juce::FloatVectorOperations::multiply (scaled, peaks, table->growth.data(), numSamples);
         const auto largestPeak = vec::largest (peaks, numSamples);
         const auto largestScaled = vec::largest (scaled, numSamples);
 
         const auto first = value * coefficient;
-        value = std::max (value * powers[(size_t) numSamples], largestScaled * powers[(size_t) numSamples - 1]);
+        value = std::max (value * table->powers[(size_t) numSamples],
+                          largestScaled * table->powers[(size_t) numSamples - 1]);
         return std::max (first, largestPeak);
     }
 
@@ -67,8 +59,19 @@ public:
 
     float get() const noexcept { return value; }
 
+    // c^m and c^-m for m up to maximumRun. Read-only once made, so every envelope with the same
+    // coefficient, in every instance, reads one copy and a session keeps it in cache.
+    struct Powers
+    {
+        float coefficient = 0.0f;
+        std::array<float, maximumRun + 1> powers {}, growth {};
+    };
+
 private:
+    static const Powers& powersFor (float decayCoefficient);
+    static const Powers unprepared;
+
     float coefficient = 0.0f, value = 0.0f;
-    std::array<float, maximumRun + 1> powers {}, growth {};
+    const Powers* table = &unprepared;
 };
 } // namespace gate

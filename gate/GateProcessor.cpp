@@ -97,6 +97,8 @@ void GateProcessor::resetDsp()
 void GateProcessor::resetState (const BlockValues& values) noexcept
 {
     lookaheadLine.clear();
+    keyLineFollowsAudio = false;
+    samplesKeyWasInput = 0;
     listenAmount = values.listen ? 1.0f : 0.0f;
     keyPath.reset();
     gainComputer.reset (values.gain.style, values.gain.range);
@@ -172,7 +174,7 @@ void GateProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffe
         const auto feeding = screenFeed.hasRoom();
         readKey (chunk, source, audio, start, count, feeding);
         runDetector (chunk, values.gain.style, count);
-        const auto constantGain = computeGains (chunk, count);
+        const auto constantGain = computeGains (chunk, count, feeding);
         delayAndApplyGain (chunk, audio, source.numChannels, start, count, constantGain);
         if (feeding)
             feedScreen (chunk, audio, source.numChannels, start, count);
@@ -195,13 +197,13 @@ void GateProcessor::readKey (Chunk& chunk, const KeyPath::Source& source, const 
     keyPath.filter (key, source.numChannels, count);
 
     peaksOf (key, source.numChannels, 0, count, chunk.keyPeak);
+    chunk.keyIsInput = ! keyPath.isFiltering()
+                       && std::equal (source.channels, source.channels + source.numChannels, audio);
     if (! feeding)
         return;
 
     // An unfiltered key read from the input itself has the input's peaks already.
-    const auto keyIsInput = ! keyPath.isFiltering()
-                            && std::equal (source.channels, source.channels + source.numChannels, audio);
-    if (keyIsInput)
+    if (chunk.keyIsInput)
         std::copy (chunk.keyPeak, chunk.keyPeak + count, chunk.inputPeak);
     else
         peaksOf (audio, source.numChannels, start, count, chunk.inputPeak);
@@ -216,8 +218,22 @@ void GateProcessor::runDetector (Chunk& chunk, Style style, int count) noexcept
     keyPath.advanceWindow (chunk.keyPeak, count);
 }
 
-bool GateProcessor::computeGains (Chunk& chunk, int count) noexcept
+bool GateProcessor::computeGains (Chunk& chunk, int count, bool feeding) noexcept
 {
+    const auto listenStill = listenAmount == listenTarget;
+    const auto mixStill = ! mixSmoother.isSmoothing();
+    const auto outputStill = ! outputSmoother.isSmoothing();
+    const auto atRest = chunk.steadyGain && mixStill && outputStill && listenStill;
+
+    // At rest, not listening and with no screen to feed, one gain is all the chunk needs.
+    if (atRest && listenAmount <= 0.0f && ! feeding)
+    {
+        const auto mix = mixSmoother.getCurrentValue();
+        chunk.wetGain[0] = (gateGain (chunk.gainDb[0]) * mix + (1.0f - mix)) * outputSmoother.getCurrentValue();
+        chunk.listening = false;
+        return true;
+    }
+
     // Ramps per sample; anything at rest is one value over the chunk.
     const auto fillOrStep = [count] (float* values, bool still, float value, auto&& next) {
         if (still)
@@ -226,9 +242,6 @@ bool GateProcessor::computeGains (Chunk& chunk, int count) noexcept
             for (int j = 0; j < count; ++j)
                 values[j] = next();
     };
-    const auto listenStill = listenAmount == listenTarget;
-    const auto mixStill = ! mixSmoother.isSmoothing();
-    const auto outputStill = ! outputSmoother.isSmoothing();
     fillOrStep (chunk.listen, listenStill, listenAmount, [this] { return stepListen(); });
     fillOrStep (chunk.mix, mixStill, mixSmoother.getCurrentValue(), [this] { return mixSmoother.getNextValue(); });
     fillOrStep (chunk.outputGain, outputStill, outputSmoother.getCurrentValue(),
@@ -247,25 +260,38 @@ bool GateProcessor::computeGains (Chunk& chunk, int count) noexcept
         chunk.wetGain[j] = chunk.gateGain[j] * chunk.outputGain[j];
     }
 
-    return chunk.steadyGain && mixStill && outputStill && listenStill;
+    // listenAmount moves one way within a chunk, so its ends tell whether it ever left 0.
+    chunk.listening = chunk.listen[0] > 0.0f || chunk.listen[count - 1] > 0.0f;
+    return atRest;
 }
 
 void GateProcessor::delayAndApplyGain (Chunk& chunk, float* const* audio, int channels, int start, int count,
                                        bool constantGain) noexcept
 {
     // The audio channels, then the key channels: one line, one crossfade for all of them.
+    if (keyLineFollowsAudio && ! chunk.keyIsInput)
+    {
+        for (int c = 0; c < channels; ++c)
+            lookaheadLine.copyChannel (c, channels + c);
+        keyLineFollowsAudio = false;
+    }
+    const auto keyLineWritten = ! keyLineFollowsAudio;
+
     float* lines[4] {};
     for (int c = 0; c < channels; ++c)
     {
         lines[c] = audio[c] + start;
         lines[channels + c] = chunk.key[c];
     }
-    lookaheadLine.processBlock (lines, lines, 2 * channels, count);
+    lookaheadLine.processBlock (lines, lines, keyLineWritten ? 2 * channels : channels, count);
     float* const* delayed = lines;
-    float* const* delayedKey = lines + channels;
+    float* const* delayedKey = keyLineWritten ? lines + channels : lines;
 
-    // listenAmount moves one way within a chunk, so its ends tell whether it ever left 0.
-    const auto listening = chunk.listen[0] > 0.0f || chunk.listen[count - 1] > 0.0f;
+    // Once the whole key ring holds what the audio ring holds, the key channels can rest.
+    samplesKeyWasInput = chunk.keyIsInput ? juce::jmin (samplesKeyWasInput + count, lookaheadLine.getSize()) : 0;
+    keyLineFollowsAudio = samplesKeyWasInput >= lookaheadLine.getSize();
+
+    const auto listening = chunk.listening;
 
     for (int c = 0; c < channels; ++c)
     {

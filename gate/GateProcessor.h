@@ -57,7 +57,7 @@ private:
     void readKey (Chunk& chunk, const KeyPath::Source& source, const float* const* audio, int start, int count,
                   bool feeding) noexcept;
     void runDetector (Chunk& chunk, Style style, int count) noexcept;
-    bool computeGains (Chunk& chunk, int count) noexcept;
+    bool computeGains (Chunk& chunk, int count, bool feeding) noexcept;
     void delayAndApplyGain (Chunk& chunk, float* const* audio, int channels, int start, int count,
                             bool constantGain) noexcept;
     void feedScreen (Chunk& chunk, const float* const* audio, int channels, int start, int count) noexcept;
@@ -70,7 +70,12 @@ private:
     ScreenFeed screenFeed;
 
     // Delays the audio and the filtered key (for listen) alike: audio channels first, then key.
+    // Once the key has been the unfiltered input itself for a whole ring, its channels are
+    // left unwritten and the audio's stand in; they take the audio's history over when the key
+    // becomes its own again.
     strake::CrossfadeDelayLine lookaheadLine;
+    int samplesKeyWasInput = 0;
+    bool keyLineFollowsAudio = false;
     float listenAmount = 0.0f, listenTarget = 0.0f, listenStep = 0.0f;
     juce::SmoothedValue<float> mixSmoother { 1.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> outputSmoother { 1.0f };
@@ -96,6 +101,8 @@ private:
         float shownGainDb[chunkSize];
         std::uint8_t open[chunkSize];
         bool steadyGain;
+        bool keyIsInput; // the unfiltered input itself, so it equals the audio sample for sample
+        bool listening; // the listen amount above 0 somewhere in the chunk
     };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GateProcessor)

@@ -68,10 +68,17 @@ void PeakWindow::pushBlock (const float* newValues, int numValues) noexcept
 
 int PeakWindow::ageOfNewestAtOrAbove (float level) const noexcept
 {
-    // Values fall from the oldest entry to the newest, so those at or above the level come first.
-    int found = -1;
-    for (int e = 0; e < count && values[(size_t) ((head + e) & mask)] >= level; ++e)
-        found = e;
-    return found < 0 ? -1 : (int) (counter - 1 - times[(size_t) ((head + found) & mask)]);
+    // Values fall from the oldest entry to the newest, so those at or above the level come
+    // first: find where they end by halving, not by walking a long queue of falling noise.
+    int atOrAbove = 0, below = count;
+    while (atOrAbove < below)
+    {
+        const auto middle = (atOrAbove + below) / 2;
+        if (values[(size_t) ((head + middle) & mask)] >= level)
+            atOrAbove = middle + 1;
+        else
+            below = middle;
+    }
+    return atOrAbove == 0 ? -1 : (int) (counter - 1 - times[(size_t) ((head + atOrAbove - 1) & mask)]);
 }
 } // namespace gate

@@ -46,6 +46,14 @@ void CrossfadeDelayLine::clear()
     pendingDelay = -1;
 }
 
+void CrossfadeDelayLine::copyChannel (int source, int destination) noexcept
+{
+    if (source == destination || source < 0 || destination < 0 || source >= channels || destination >= channels)
+        return;
+
+    std::memcpy (channelData (destination), channelData (source), sizeof (float) * (size_t) size);
+}
+
 void CrossfadeDelayLine::setDelay (int newDelay, int crossfadeLength)
 {
     newDelay = juce::jlimit (0, juce::jmax (0, size - 1), newDelay);

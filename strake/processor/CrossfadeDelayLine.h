@@ -53,6 +53,10 @@ public:
     // Before allocate it passes the input through.
     void processBlock (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept;
 
+    // Makes one channel's history a copy of another's, for a channel that was left unwritten
+    // while it would have held the same samples.
+    void copyChannel (int source, int destination) noexcept;
+
     int getDelay() const noexcept { return delay; }
     int getPendingDelay() const noexcept { return pendingDelay; }
     // The delay the line is heading for: the pending one, else the current one.

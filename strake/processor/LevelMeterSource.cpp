@@ -1,26 +1,52 @@
 #include "strake/processor/LevelMeterSource.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+#if JUCE_USE_SSE_INTRINSICS
+ #include <emmintrin.h>
+#endif
 
 namespace strake
 {
 namespace
 {
-// The peak and the energy in one pass of eight running lanes, so the loop vectorises without
-// reordering any lane's sums.
+// The peak and the energy in one pass of eight running lanes. Compilers will not turn the
+// peak's max into vector code on their own, so on x86 the lanes are written out in SSE; each
+// lane adds its samples in the same order either way.
 std::pair<float, float> peakAndEnergy (const float* samples, int numSamples) noexcept
 {
     constexpr int lanes = 8;
-    float peaks[lanes] {}, sums[lanes] {};
+    alignas (16) float peaks[lanes] {};
+    alignas (16) float sums[lanes] {};
     int i = 0;
+#if JUCE_USE_SSE_INTRINSICS
+    const auto signBit = _mm_set1_ps (-0.0f);
+    auto peaksLow = _mm_setzero_ps(), peaksHigh = _mm_setzero_ps();
+    auto sumsLow = _mm_setzero_ps(), sumsHigh = _mm_setzero_ps();
+    for (; i + lanes <= numSamples; i += lanes)
+    {
+        const auto low = _mm_loadu_ps (samples + i), high = _mm_loadu_ps (samples + i + 4);
+        peaksLow = _mm_max_ps (peaksLow, _mm_andnot_ps (signBit, low));
+        peaksHigh = _mm_max_ps (peaksHigh, _mm_andnot_ps (signBit, high));
+        sumsLow = _mm_add_ps (sumsLow, _mm_mul_ps (low, low));
+        sumsHigh = _mm_add_ps (sumsHigh, _mm_mul_ps (high, high));
+    }
+    _mm_store_ps (peaks, peaksLow);
+    _mm_store_ps (peaks + 4, peaksHigh);
+    _mm_store_ps (sums, sumsLow);
+    _mm_store_ps (sums + 4, sumsHigh);
+#else
     for (; i + lanes <= numSamples; i += lanes)
         for (int k = 0; k < lanes; ++k)
         {
             peaks[k] = std::max (peaks[k], std::abs (samples[i + k]));
             sums[k] += samples[i + k] * samples[i + k];
         }
+#endif
     for (int k = 0; i < numSamples; ++i, ++k)
     {
         peaks[k] = std::max (peaks[k], std::abs (samples[i]));

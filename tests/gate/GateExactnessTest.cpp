@@ -302,6 +302,12 @@ void changeParameters (GateRig& rig, int start, const std::function<int (double 
                    { "hold", 0.0f }, { "mix", 100.0f } });
     if (start == at (3.3))
         rig.set ("listen", 1.0f);
+    // Listening, the key becomes the plain input and then filtered again: the delayed key
+    // must carry on from the right history each time.
+    if (start == at (3.4))
+        rig.set ({ { "scLowCut", 20.0f }, { "scHighCut", 20000.0f } });
+    if (start == at (3.5))
+        rig.set ({ { "scLowCut", 120.0f }, { "scHighCut", 6000.0f } });
     if (start == at (3.6))
         rig.set ({ { "listen", 0.0f }, { "lookahead", 0.0f }, { "attack", 0.0f } });
 }
