@@ -276,6 +276,17 @@ void fitCallCost (Row& row)
     row.fixedNsPerCall = (sy - row.nsPerFrameFitted * sx) / n;
 }
 
+// Every track one block in turn, round and round, for the session's length; a function of its
+// own so a profiler can collect this alone.
+double timedSessionPass (std::vector<std::unique_ptr<Track>>& tracks)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int b = 0; b < sessionSeconds * (int) rate / sessionBlockSize; ++b)
+        for (auto& track : tracks)
+            track->processNextBlock();
+    return secondsOf (std::chrono::steady_clock::now() - start);
+}
+
 // Many instances processed in turn, one block each, round and round: the share of one core the
 // session needs to keep up with real time.
 double sessionCorePercent (Contenders& factory, const Contender& contender, const SpeechLikeSignal& signal, int count,
@@ -292,20 +303,22 @@ double sessionCorePercent (Contenders& factory, const Contender& contender, cons
         tracks.back()->prepare (sessionBlockSize);
     }
 
-    const auto blocks = sessionSeconds * (int) rate / sessionBlockSize;
-    auto best = 1.0e9;
     const juce::ScopedNoDenormals noDenormals;
     for (auto& track : tracks)
         for (int b = 0; b < sessionWarmUpSeconds * (int) rate / sessionBlockSize; ++b)
             track->processNextBlock();
-    for (int pass = 0; pass < numPasses; ++pass)
+
+    if (numPasses == 1)
     {
-        const auto start = std::chrono::steady_clock::now();
-        for (int b = 0; b < blocks; ++b)
-            for (auto& track : tracks)
-                track->processNextBlock();
-        best = juce::jmin (best, secondsOf (std::chrono::steady_clock::now() - start));
+        // A profiler started without instrumentation can switch it on here.
+        std::printf ("warmed up\n");
+        std::fflush (stdout);
+        juce::Thread::sleep (3000);
     }
+
+    auto best = 1.0e9;
+    for (int pass = 0; pass < numPasses; ++pass)
+        best = juce::jmin (best, timedSessionPass (tracks));
     return 100.0 * best / sessionSeconds;
 }
 

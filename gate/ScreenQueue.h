@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include <array>
+#include <memory>
 
 namespace gate
 {
@@ -41,6 +41,8 @@ public:
 
 private:
     juce::AbstractFifo fifo { capacity };
-    std::array<Entry, capacity> entries {};
+    // On the heap, not inside the processor: kept inline, 26 KB of records would push the
+    // processor's audio state onto pages and cache lines of its own.
+    std::unique_ptr<Entry[]> entries = std::make_unique<Entry[]> (capacity);
 };
 } // namespace gate

@@ -39,13 +39,9 @@ juce::uint32 readClock() noexcept
     return now == 0 ? 1 : now; // 0 means "never"
 }
 
-// A view of one bus that never reaches past the channels the host actually passed.
-juce::AudioBuffer<float> busView (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, bool isInput,
-                                  int busIndex)
+// A view of some of the block's channels that never reaches past those the host actually passed.
+juce::AudioBuffer<float> channelView (juce::AudioBuffer<float>& buffer, int first, int wanted)
 {
-    const auto first = processor.getChannelIndexInProcessBlockBuffer (isInput, busIndex, 0);
-    const auto* bus = processor.getBus (isInput, busIndex);
-    const auto wanted = bus != nullptr ? bus->getNumberOfChannels() : 0;
     const auto available = juce::jlimit (0, wanted, buffer.getNumChannels() - first);
     return { buffer.getArrayOfWritePointers() + first, available, buffer.getNumSamples() };
 }
@@ -65,6 +61,7 @@ StrakeProcessor::StrakeProcessor (juce::AudioProcessorValueTreeState::ParameterL
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
     jassert (bypassParameter != nullptr);
     addListener (this);
+    processorLayoutsChanged();
 }
 
 StrakeProcessor::~StrakeProcessor()
@@ -121,9 +118,22 @@ bool StrakeProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
     return true;
 }
 
+void StrakeProcessor::processorLayoutsChanged()
+{
+    const auto channelsOf = [this] (bool isInput, int busIndex) {
+        const auto* bus = getBus (isInput, busIndex);
+        return bus != nullptr && bus->isEnabled() ? bus->getNumberOfChannels() : 0;
+    };
+    busChannels.mainInput = channelsOf (true, 0);
+    busChannels.mainOutput = channelsOf (false, 0);
+    busChannels.sidechain = channelsOf (true, 1);
+    busChannels.sidechainFirst = busChannels.sidechain > 0 ? getChannelIndexInProcessBlockBuffer (true, 1, 0) : 0;
+}
+
 void StrakeProcessor::prepareToPlay (double sr, int maximumBlockSize)
 {
     preparing.store (true);
+    processorLayoutsChanged();
 
     const auto outputChannels = getMainBusNumOutputChannels();
     const auto capacity = juce::jmax (1, maximumBlockSize);
@@ -206,12 +216,11 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (auto c = getTotalNumInputChannels(); c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
         buffer.clear (c, 0, numSamples);
 
-    auto main = busView (*this, buffer, false, 0);
+    auto main = channelView (buffer, 0, busChannels.mainOutput);
     juce::AudioBuffer<float> sidechainView;
     auto* sidechain = takeSidechainView (buffer, sidechainView);
 
-    const auto mainInputChannels = getBus (true, 0) != nullptr ? getBus (true, 0)->getNumberOfChannels() : 0;
-    if (mainInputChannels == 1 && main.getNumChannels() == 2)
+    if (busChannels.mainInput == 1 && main.getNumChannels() == 2)
     {
         // The sidechain shares buffer channels with output channel 1: keep a copy first.
         if (sidechain != nullptr)
@@ -291,16 +300,12 @@ void StrakeProcessor::handleLongPause (juce::int64 hostPosition, juce::uint32 no
 }
 
 juce::AudioBuffer<float>* StrakeProcessor::takeSidechainView (juce::AudioBuffer<float>& buffer,
-                                                              juce::AudioBuffer<float>& view)
+                                                              juce::AudioBuffer<float>& view) const
 {
-    if (getBusCount (true) < 2)
+    if (busChannels.sidechain == 0)
         return nullptr;
 
-    const auto* bus = getBus (true, 1);
-    if (bus == nullptr || ! bus->isEnabled() || bus->getNumberOfChannels() == 0)
-        return nullptr;
-
-    view = busView (*this, buffer, true, 1);
+    view = channelView (buffer, busChannels.sidechainFirst, busChannels.sidechain);
     return view.getNumChannels() > 0 ? &view : nullptr;
 }
 

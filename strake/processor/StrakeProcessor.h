@@ -121,11 +121,20 @@ private:
     void repairStoredAutoRelease (juce::ValueTree& tree);
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
 
+    // Where the buses lie in the block's channels, kept as JUCE keeps its channel totals: asking
+    // the buses every block costs more than a small block's work.
+    void processorLayoutsChanged() override;
+    struct BusChannels
+    {
+        int mainInput = 0, mainOutput = 0, sidechainFirst = 0, sidechain = 0;
+    };
+    BusChannels busChannels;
+
     // processBlock steps, in signal order.
     // `now` is the millisecond clock read once at the top of the block.
     void restartAfterReset (juce::uint32 now);
     void handleLongPause (juce::int64 hostPosition, juce::uint32 now);
-    juce::AudioBuffer<float>* takeSidechainView (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& view);
+    juce::AudioBuffer<float>* takeSidechainView (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& view) const;
     void ensureDryCapacity (int numSamples);
     void pushDry (juce::AudioBuffer<float>& main, int numSamples);
     void updateBypassSmoother();
