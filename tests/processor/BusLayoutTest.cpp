@@ -79,3 +79,28 @@ TEST (BusLayout, MonoIntoStereoKeepsTheSidechainApartFromTheCopiedChannel)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ (buffer.getSample (1, i), 0.25f) << i;
 }
+
+// Where the buses lie is kept from the last layout change, so a change must reach the next
+// block even when the host does not prepare again.
+TEST (BusLayout, ALayoutChangeReachesTheNextBlock)
+{
+    TestProduct product { 0, 1.0f, { true, false } };
+    product.prepareToPlay (48000.0, 16);
+
+    const auto sidechainSeen = [&product] (int channels) {
+        juce::AudioBuffer<float> buffer (channels, 16);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        product.processBlock (buffer, midi);
+        return product.sawSidechain;
+    };
+
+    const std::pair<std::optional<Set>, bool> steps[] = {
+        { Set::disabled(), false }, { Set::stereo(), true }, { Set::mono(), true }, { Set::disabled(), false }
+    };
+    for (const auto& [sidechain, seen] : steps)
+    {
+        ASSERT_TRUE (product.setBusesLayout (layout (Set::stereo(), Set::stereo(), sidechain)));
+        EXPECT_EQ (sidechainSeen (product.getTotalNumInputChannels()), seen) << sidechain->getDescription();
+    }
+}
