@@ -1,3 +1,4 @@
+#include "SpeechLikeSignal.h"
 #include "gate/GateProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -81,6 +82,16 @@ void Defaults (benchmark::State& state)
     run (state, session);
 }
 
+// The peer benchmark's signal and settings, so its wrapper figures for our plug-in compare with
+// processBlock alone.
+void SpeechLike (benchmark::State& state)
+{
+    Session session (false, (int) state.range (0));
+    session.set ("threshold", -40.0f);
+    session.prepare (bench::SpeechLikeSignal().audio);
+    run (state, session);
+}
+
 // Both key filters, Smooth hovering around its threshold, half mix, Match, and a lookahead
 // that keeps crossfading.
 void WorstCase (benchmark::State& state)
@@ -118,6 +129,7 @@ void SidechainDucker (benchmark::State& state)
 } // namespace
 
 BENCHMARK (Defaults)->Arg (64)->Arg (512);
+BENCHMARK (SpeechLike)->Arg (32)->Arg (64)->Arg (128)->Arg (512);
 BENCHMARK (WorstCase)->Arg (64)->Arg (512);
 BENCHMARK (SidechainDucker)->Arg (64)->Arg (512);
 

@@ -225,13 +225,18 @@ bool GateProcessor::computeGains (Chunk& chunk, int count, bool feeding) noexcep
     const auto outputStill = ! outputSmoother.isSmoothing();
     const auto atRest = chunk.steadyGain && mixStill && outputStill && listenStill;
 
-    // At rest, not listening and with no screen to feed, one gain is all the chunk needs.
-    if (atRest && listenAmount <= 0.0f && ! feeding)
+    // Mix, output and listen at rest and no screen to feed: only the gate's own gain can move,
+    // and at rest too, one value is all the chunk needs.
+    if (mixStill && outputStill && listenStill && listenAmount <= 0.0f && ! feeding)
     {
-        const auto mix = mixSmoother.getCurrentValue();
-        chunk.wetGain[0] = (gateGain (chunk.gainDb[0]) * mix + (1.0f - mix)) * outputSmoother.getCurrentValue();
+        const auto mix = mixSmoother.getCurrentValue(), output = outputSmoother.getCurrentValue();
+        if (chunk.steadyGain)
+            chunk.wetGain[0] = (gateGain (chunk.gainDb[0]) * mix + (1.0f - mix)) * output;
+        else
+            for (int j = 0; j < count; ++j)
+                chunk.wetGain[j] = (vec::approximateDbToGain (chunk.gainDb[j]) * mix + (1.0f - mix)) * output;
         chunk.listening = false;
-        return true;
+        return atRest;
     }
 
     // Ramps per sample; anything at rest is one value over the chunk.

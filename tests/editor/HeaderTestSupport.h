@@ -32,6 +32,17 @@ inline void runMessagesFor (int milliseconds)
     }
 }
 
+// Runs the message loop until the condition holds or the time is up, so a loaded machine
+// (a parallel test run) does not fail a check that only waits for a paint.
+template <typename Condition>
+bool runMessagesUntil (Condition&& condition, int timeoutMilliseconds = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        runMessagesFor (10);
+    return condition();
+}
+
 // A mouse that acts through the window's peer, as the operating system would: hit testing,
 // modal blocking and global mouse listeners all take part.
 class Pointer

@@ -175,9 +175,8 @@ TEST_F (Screen, TheReadoutIsPaintedWithNoAudioArriving)
 
     shown.mouseMove (mouseEventFor (shown, at (300.0f, 60.0f)));
     shown.refresh (clock);
-    runMessagesFor (200);
+    EXPECT_TRUE (runMessagesUntil ([&] { return shown.paints > 0; })) << "the new readout was never painted";
     EXPECT_FALSE (shown.getReadoutText().isEmpty());
-    EXPECT_GT (shown.paints, 0) << "the new readout was never painted";
 }
 
 // Switching Style changes the mode word only; the cached glass behind it stays as it was.
