@@ -31,7 +31,7 @@ constexpr int sessionSeconds = 2;
 // A session is timed once it has played for this long, as a mixing session has; till then our
 // screen feed still fills its queues (about 17 s) though no editor is open to read them.
 constexpr int sessionWarmUpSeconds = 20;
-constexpr int sessionPasses = 3;
+constexpr int sessionPasses = 5;
 constexpr int memoryInstances = 50;
 
 const juce::String ourUri = "https://ferrin.engineering/plugins/pallix-gate";
@@ -243,17 +243,18 @@ double timedSessionPass (std::vector<std::unique_ptr<Track>>& tracks)
     return secondsOf (std::chrono::steady_clock::now() - start);
 }
 
-// Many instances processed in turn, one block each, round and round: the share of one core the
-// session needs to keep up with real time.
-double sessionCorePercent (Contenders& factory, const Contender& contender, const SpeechLikeSignal& signal, int count,
-                           int numPasses = sessionPasses)
+// Many instances, each with its own buffer and place in the signal, played for the warm-up
+// time; empty when the plug-in does not load.
+using Session = std::vector<std::unique_ptr<Track>>;
+
+Session makeSession (Contenders& factory, const Contender& contender, const SpeechLikeSignal& signal, int count)
 {
-    std::vector<std::unique_ptr<Track>> tracks;
+    Session tracks;
     for (int i = 0; i < count; ++i)
     {
         auto instance = factory.create (contender);
         if (instance == nullptr)
-            return -1.0;
+            return {};
         const auto offset = (int) (std::fmod (i * 0.37, (double) (seconds - sessionSeconds)) * rate);
         tracks.push_back (std::make_unique<Track> (std::move (instance), signal, offset));
         tracks.back()->prepare (sessionBlockSize);
@@ -263,19 +264,30 @@ double sessionCorePercent (Contenders& factory, const Contender& contender, cons
     for (auto& track : tracks)
         for (int b = 0; b < sessionWarmUpSeconds * (int) rate / sessionBlockSize; ++b)
             track->processNextBlock();
+    return tracks;
+}
 
-    if (numPasses == 1)
+// The share of one core a session needs to keep up with real time, for every plug-in at once:
+// passes alternate between them, as for the solo figures, so a busy moment on the machine hurts
+// none in particular.
+void measureSessions (Contenders& factory, const SpeechLikeSignal& signal, std::vector<Row>& rows)
+{
+    for (size_t s = 0; s < std::size (sessionSizes); ++s)
     {
-        // A profiler started without instrumentation can switch it on here.
-        std::printf ("warmed up\n");
-        std::fflush (stdout);
-        juce::Thread::sleep (3000);
-    }
+        std::vector<Session> sessions;
+        for (const auto& row : rows)
+            sessions.push_back (makeSession (factory, row.contender, signal, sessionSizes[s]));
 
-    auto best = 1.0e9;
-    for (int pass = 0; pass < numPasses; ++pass)
-        best = juce::jmin (best, timedSessionPass (tracks));
-    return 100.0 * best / sessionSeconds;
+        std::vector<double> best (rows.size(), 1.0e9);
+        const juce::ScopedNoDenormals noDenormals;
+        for (int pass = 0; pass < sessionPasses; ++pass)
+            for (size_t r = 0; r < rows.size(); ++r)
+                if (! sessions[r].empty())
+                    best[r] = juce::jmin (best[r], timedSessionPass (sessions[r]));
+
+        for (size_t r = 0; r < rows.size(); ++r)
+            rows[r].sessionCorePercent[s] = sessions[r].empty() ? -1.0 : 100.0 * best[r] / sessionSeconds;
+    }
 }
 
 // The heap each further instance adds once created, prepared and run for a while; the first
@@ -402,8 +414,14 @@ int main (int argc, char** argv)
             if (row.contender.name.containsIgnoreCase (only))
             {
                 soloists.clear();
+                auto session = makeSession (factory, row.contender, signal, profileSession);
+                // A profiler started without instrumentation can switch it on here.
+                std::printf ("warmed up\n");
+                std::fflush (stdout);
+                juce::Thread::sleep (3000);
+                const juce::ScopedNoDenormals noDenormals;
                 std::printf ("%s, %d instances: %.1f %% of one core\n", row.contender.name.toRawUTF8(), profileSession,
-                             sessionCorePercent (factory, row.contender, signal, profileSession, 1));
+                             100.0 * timedSessionPass (session) / sessionSeconds);
                 return 0;
             }
         return 1;
@@ -439,11 +457,10 @@ int main (int argc, char** argv)
     }
     soloists.clear();
 
+    measureSessions (factory, signal, rows);
     for (auto& row : rows)
     {
         fitCallCost (row);
-        for (size_t s = 0; s < std::size (sessionSizes); ++s)
-            row.sessionCorePercent[s] = sessionCorePercent (factory, row.contender, signal, sessionSizes[s]);
         row.heapBytesPerInstance = heapBytesPerInstance (factory, row.contender, signal);
     }
 
