@@ -47,11 +47,13 @@ bool isValidUtf8 (const void* data, size_t numBytes)
 namespace
 {
 // JUCE's parser loops forever on a processing instruction followed by text inside an
-// element; ours only ever stand before the root element.
+// element; ours only ever stand before the root element. The root starts at the first '<' that
+// opens neither an instruction nor a comment or declaration: JUCE takes digits, '-', '.' and
+// ':' for a tag name too, and allows a space before it.
 bool hasInstructionInsideRoot (const juce::String& text)
 {
     for (auto i = text.indexOfChar ('<'); i >= 0; i = text.indexOfChar (i + 1, '<'))
-        if (juce::CharacterFunctions::isLetter (text[i + 1]) || text[i + 1] == '_')
+        if (text[i + 1] != '?' && text[i + 1] != '!')
             return text.indexOf (i, "<?") >= 0;
     return false;
 }

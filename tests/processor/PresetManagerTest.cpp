@@ -303,6 +303,9 @@ TEST_F (Presets, MalformedPresetFilesNeverCrashOrLeakValues)
     writePreset ("Cut reference", "<SNAPSHOT><PARAM id=\"output\" value=\"-6\"/>&#");
     // JUCE's parser would spin forever on this one.
     writePreset ("Endless", "<SNAPSHOT><?x?>text<PARAM id=\"output\" value=\"-9\"/></SNAPSHOT>");
+    // The same under roots JUCE's parser takes though no letter starts them (found by fuzzing).
+    writePreset ("Endless dashes", "<-->?xml<?n?>.0<PARAM id=\"output\" value=\"-9\"/></-->");
+    writePreset ("Endless digit", "< 1><?n?>.0<PARAM id=\"output\" value=\"-9\"/></1>");
     // JUCE's parser expands this entity without end, while the list is being built.
     writePreset ("Self entity", "<!DOCTYPE r [<!ENTITY a \"&xa;\">]><SNAPSHOT description=\"&a;\"/>");
     writePreset ("Declared", "<!DOCTYPE SNAPSHOT [<!ENTITY v \"-9\">]><SNAPSHOT description=\"&v;\">"
@@ -335,8 +338,11 @@ TEST_F (Presets, MalformedPresetFilesNeverCrashOrLeakValues)
     EXPECT_FLOAT_EQ (value ("output"), 6.0f);
     presets().loadPreset (indexOf ("Cut reference", false));
     EXPECT_FLOAT_EQ (value ("output"), 6.0f);
-    presets().loadPreset (indexOf ("Endless", false));
-    EXPECT_FLOAT_EQ (value ("output"), 6.0f);
+    for (const auto* name : { "Endless", "Endless dashes", "Endless digit" })
+    {
+        presets().loadPreset (indexOf (name, false));
+        EXPECT_FLOAT_EQ (value ("output"), 6.0f) << name;
+    }
     for (const auto* name : { "Self entity", "Declared" })
     {
         ASSERT_GE (indexOf (name, false), 0) << name; // still listed
