@@ -17,6 +17,12 @@ juce::String vst3Bundle()
 
 const juce::String bundlePath = vst3Bundle();
 
+// The plug-in announces latency changes through the host's message thread, as real hosts run it.
+void letTheHostCatchUp()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
 struct HostedGate : ::testing::Test
 {
     static void SetUpTestSuite()
@@ -37,10 +43,31 @@ struct HostedGate : ::testing::Test
     void SetUp() override
     {
         ASSERT_NE (description, nullptr);
+        instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+    }
+
+    static std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
         juce::VST3PluginFormat format;
         juce::String error;
-        instance = format.createInstanceFromDescription (*description, 48000.0, 512, error);
-        ASSERT_NE (instance, nullptr) << error;
+        auto created = format.createInstanceFromDescription (*description, 48000.0, 512, error);
+        EXPECT_NE (created, nullptr) << error;
+        return created;
+    }
+
+    // A new instance given what the host saves of the current one, as a project reopens.
+    std::unique_ptr<juce::AudioPluginInstance> reopenFromHostState()
+    {
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+        auto reopened = createInstance();
+        if (reopened != nullptr)
+        {
+            reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+            letTheHostCatchUp();
+        }
+        return reopened;
     }
 
     static juce::PluginDescription* description;
@@ -49,11 +76,6 @@ struct HostedGate : ::testing::Test
 
 juce::PluginDescription* HostedGate::description = nullptr;
 
-// The plug-in announces latency changes through the host's message thread, as real hosts run it.
-void letTheHostCatchUp()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-}
 
 bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
@@ -220,15 +242,8 @@ TEST_F (HostedGate, StateSurvivesIntoANewInstance)
     setPluginState (*instance, *saved);
     letTheHostCatchUp();
 
-    juce::MemoryBlock hostState;
-    instance->getStateInformation (hostState);
-
-    juce::VST3PluginFormat format;
-    juce::String error;
-    auto restored = format.createInstanceFromDescription (*description, 48000.0, 512, error);
-    ASSERT_NE (restored, nullptr) << error;
-    restored->setStateInformation (hostState.getData(), (int) hostState.getSize());
-    letTheHostCatchUp();
+    const auto restored = reopenFromHostState();
+    ASSERT_NE (restored, nullptr);
 
     for (int i = 0; i < parameters.size(); ++i)
         EXPECT_FLOAT_EQ (restored->getParameters()[i]->getValue(), parameters[i]->getValue()) << parameters[i]->getName (50);
@@ -320,14 +335,8 @@ TEST_F (HostedGate, EditorDrivenByPointerAndKeys)
     EXPECT_EQ (textOf (*instance, "Range"), "30.0 dB") << "the Range value was typed";
 
     // What the host saves carries the edits into a new instance.
-    juce::MemoryBlock saved;
-    instance->getStateInformation (saved);
-    juce::VST3PluginFormat format;
-    juce::String error;
-    auto reopened = format.createInstanceFromDescription (*description, 48000.0, 512, error);
-    ASSERT_NE (reopened, nullptr) << error;
-    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
-    letTheHostCatchUp();
+    const auto reopened = reopenFromHostState();
+    ASSERT_NE (reopened, nullptr);
     EXPECT_EQ (textOf (*reopened, "Range"), "30.0 dB");
     EXPECT_EQ (plainValueOf (*reopened, "Bypass"), 1.0f);
 
