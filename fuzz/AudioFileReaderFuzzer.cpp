@@ -1,4 +1,4 @@
-#include "tools/render/AudioFileReader.h"
+#include "cli/audiofile/AudioFileReader.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -15,6 +15,6 @@ rm -rf "$HOME/.vst3/Pallix Gate.vst3" "$HOME/.lv2/Pallix Gate.lv2"
 cp -R "$artefacts/VST3/Pallix Gate.vst3" "$HOME/.vst3/"
 cp -R "$artefacts/LV2/Pallix Gate.lv2" "$HOME/.lv2/"
 install -m 755 "$artefacts/Standalone/Pallix Gate" "$HOME/.local/bin/pallix-gate"
-install -m 755 build/tools/render/pallix "$HOME/.local/bin/pallix"
+install -m 755 build/cli/pallix "$HOME/.local/bin/pallix"
 
 echo "Installed: $HOME/.vst3/Pallix Gate.vst3, $HOME/.lv2/Pallix Gate.lv2, $HOME/.local/bin/pallix-gate, $HOME/.local/bin/pallix"

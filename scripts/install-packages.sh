@@ -19,7 +19,7 @@ packages=(
     lsp-plugins-lv2 calf-plugins zam-plugins ardour-lv2-plugins
     # scripts/package.sh and scripts/test-package.sh: the .deb checked the way Debian checks, the zip
     dpkg-dev lintian man-db zip unzip
-    # only to rebuild resources/ (tools/fetch-fonts.sh, tools/draw-logo.py)
+    # only to rebuild resources/ (resources/fetch-fonts.sh, resources/draw-logo.py)
     fonts-inter fonts-roboto-unhinted python3-fonttools python3-pil
 )
 if [ "${1:-}" = windows ]; then

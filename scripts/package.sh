@@ -38,7 +38,7 @@ make_deb() {
     cp -R "$artefacts/VST3/Pallix Gate.vst3" "$stage/usr/lib/vst3/"
     cp -R "$artefacts/LV2/Pallix Gate.lv2" "$stage/usr/lib/lv2/"
     install -m 755 "$artefacts/Standalone/Pallix Gate" "$stage/usr/bin/pallix-gate"
-    install -m 755 build/tools/render/pallix "$stage/usr/bin/pallix"
+    install -m 755 build/cli/pallix "$stage/usr/bin/pallix"
     # Symbols are for debugging the build tree; hosts and users need none of them.
     find "$stage/usr" -type f \( -name '*.so' -o -perm -u+x \) -exec \
         strip --strip-unneeded --remove-section=.comment --remove-section=.note {} +

@@ -1,0 +1,235 @@
+#include "cli/command/AnalyzeCommand.h"
+
+#include "cli/render/BatchPlan.h"
+#include "cli/render/ConsoleReport.h"
+#include "cli/command/GateSetup.h"
+#include "cli/common/Text.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace pallix
+{
+namespace
+{
+Problem usageProblem (const juce::String& message) { return { exitUsage, message + " (see pallix help)" }; }
+
+float toDb (float linear) { return linear > 0.0f ? 20.0f * std::log10 (linear) : -INFINITY; }
+
+// Key levels bottom out at -120 dB, which means no level at all.
+float keyLevel (float db) { return db > -120.0f ? db : -INFINITY; }
+
+juce::String number (double value, int decimals)
+{
+    return std::isfinite (value) ? juce::String (value, decimals) : juce::String ("-inf");
+}
+
+// JSON has no infinity: a level that never rose above silence is null.
+juce::var jsonNumber (double value, int decimals = 2)
+{
+    if (! std::isfinite (value))
+        return {};
+    const auto scale = std::pow (10.0, decimals);
+    return std::round (value * scale) / scale;
+}
+
+// Each file on its own thread, as many at once as there are cores: the measurement is pure
+// arithmetic on the file, so the order of work changes nothing.
+std::vector<AnalyzeCommand::Row> analyseAll (const std::vector<RenderTask>& tasks, const GateChoice& choice,
+                                              juce::StringArray& failures)
+{
+    std::vector<AnalyzeCommand::Row> rows (tasks.size());
+    std::vector<juce::String> problems (tasks.size());
+    std::atomic<size_t> next { 0 };
+    const auto work = [&]
+    {
+        for (auto index = next++; index < tasks.size(); index = next++)
+        {
+            rows[index].file = tasks[index].input;
+            if (! analyseFile (tasks[index].input, choice, rows[index].analysis))
+                problems[index] = "reading " + displayName (tasks[index].input) + " failed";
+        }
+    };
+
+    std::vector<std::thread> threads;
+    const auto workers = (size_t) juce::jlimit (1, juce::jmax (1, (int) tasks.size()), juce::SystemStats::getNumCpus());
+    for (size_t w = 0; w < workers; ++w)
+        threads.emplace_back (work);
+    for (auto& thread : threads)
+        thread.join();
+
+    std::vector<AnalyzeCommand::Row> read;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (problems[i].isNotEmpty())
+            failures.add (problems[i]);
+        else
+            read.push_back (std::move (rows[i]));
+    }
+    return read;
+}
+} // namespace
+
+std::variant<AnalyzeOptions, Problem> AnalyzeCommand::parse (const juce::StringArray& arguments)
+{
+    AnalyzeOptions options;
+    for (int i = 1; i < arguments.size(); ++i)
+    {
+        auto argument = arguments[i];
+        if (! argument.startsWith ("-") || argument == "-")
+        {
+            options.inputs.add (argument);
+            continue;
+        }
+        if (argument == "--json")
+        {
+            options.json = true;
+            continue;
+        }
+
+        juce::String value;
+        if (argument.startsWith ("--") && argument.contains ("="))
+        {
+            value = argument.fromFirstOccurrenceOf ("=", false, false);
+            argument = argument.upToFirstOccurrenceOf ("=", false, false);
+        }
+        else if (argument == "--preset" || argument == "--set")
+        {
+            if (i + 1 >= arguments.size())
+                return usageProblem (argument + " needs a value");
+            value = arguments[++i];
+        }
+
+        if (argument == "--preset")
+            options.preset = value;
+        else if (argument == "--set")
+        {
+            if (! value.contains ("=") || value.startsWith ("="))
+                return usageProblem ("--set needs ID=VALUE, not " + value.quoted());
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto text = value.fromFirstOccurrenceOf ("=", false, false).trim();
+            // The threshold is what analyze suggests; "auto" asks for just that.
+            if (! (id == gate::ids::threshold && text.equalsIgnoreCase ("auto")))
+                options.overrides.emplace_back (id, text);
+        }
+        else
+            return usageProblem ("unknown option " + argument.quoted() + " for analyze");
+    }
+
+    if (options.inputs.isEmpty())
+        return usageProblem ("analyze needs at least one input file or folder");
+    return options;
+}
+
+int AnalyzeCommand::run (const AnalyzeOptions& options)
+{
+    AudioFiles files;
+    auto found = BatchPlan::findInputs (options.inputs, files);
+    if (auto* problem = std::get_if<Problem> (&found))
+    {
+        ConsoleReport::error (problem->message);
+        return problem->exitCode;
+    }
+
+    gate::GateProcessor processor;
+    const GateSetup setup (options.preset, options.overrides, false);
+    if (auto problem = setup.applyTo (processor))
+    {
+        ConsoleReport::error (problem->message);
+        return problem->exitCode;
+    }
+    const auto choice = GateChoice::of (processor, options.overrides);
+
+    juce::StringArray failures;
+    const auto rows = analyseAll (std::get<std::vector<RenderTask>> (found), choice, failures);
+    for (const auto& failure : failures)
+        ConsoleReport::error (failure);
+
+    const auto text = options.json ? json (rows, choice) : table (rows, choice);
+    std::fputs (text.toRawUTF8(), stdout);
+    std::fflush (stdout);
+    return failures.isEmpty() ? exitOk : exitRenderFailed;
+}
+
+juce::String AnalyzeCommand::table (const std::vector<Row>& rows, const GateChoice& choice)
+{
+    auto nameWidth = 4;
+    for (const auto& row : rows)
+        nameWidth = juce::jmax (nameWidth, displayName (row.file).length());
+
+    const auto cell = [] (const juce::String& text, int width) { return text.paddedLeft (' ', width); };
+    juce::String out;
+    out << juce::String ("FILE").paddedRight (' ', nameWidth) << cell ("LENGTH", 9) << cell ("RATE", 7) << cell ("CH", 3)
+        << cell ("PEAK", 7) << cell ("LUFS", 7) << cell ("FLOOR", 7) << cell ("ACTIVE", 7) << cell ("THRESH", 8)
+        << cell ("HYST", 6) << cell ("RANGE", 6) << cell ("OPEN", 6) << "\n";
+
+    for (const auto& [file, a] : rows)
+    {
+        out << displayName (file).paddedRight (' ', nameWidth) << cell (formatDuration (a.seconds()), 9)
+            << cell (juce::String (juce::roundToInt (a.sampleRate)), 7) << cell (juce::String (a.channels), 3)
+            << cell (number (toDb (a.truePeak), 1), 7) << cell (number (a.loudnessLufs.value_or (-INFINITY), 1), 7)
+            << cell (number (keyLevel (a.key.floorDb), 1), 7) << cell (number (keyLevel (a.key.activityDb), 1), 7);
+        if (a.suggestion)
+            out << cell (juce::String (a.suggestion->threshold, 1), 8) << cell (juce::String (a.suggestion->hysteresis, 1), 6)
+                << cell (juce::String (a.suggestion->range, 1), 6)
+                << cell (juce::String (juce::roundToInt (a.openShare * 100.0)) + "%", 6);
+        else
+            out << "  no suggestion: " << a.noSuggestion;
+        out << "\n";
+        if (! a.warnings.isEmpty())
+            out << "  warning: " << a.warnings.joinIntoString ("; ") << "\n";
+    }
+
+    out << "\nPEAK true peak, dBTP; LUFS integrated loudness (ITU-R BS.1770-4); FLOOR, ACTIVE the quiet and the\n"
+           "active level of the key after the key filters, dBFS RMS of 10 ms windows; THRESH, HYST, RANGE suggested\n"
+           "for "
+        << choice.styleName << ", dB; OPEN the share of time the gate would be "
+        << (choice.gate.style == gate::Style::ducker ? "ducking" : "open") << " with them.\n";
+    return out;
+}
+
+juce::String AnalyzeCommand::json (const std::vector<Row>& rows, const GateChoice& choice)
+{
+    juce::Array<juce::var> files;
+    for (const auto& [file, a] : rows)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("file", displayName (file));
+        object->setProperty ("path", file.getFullPathName());
+        object->setProperty ("seconds", jsonNumber (a.seconds(), 3));
+        object->setProperty ("samples", a.lengthInSamples);
+        object->setProperty ("sampleRate", a.sampleRate);
+        object->setProperty ("channels", a.channels);
+        object->setProperty ("samplePeakDb", jsonNumber (toDb (a.samplePeak)));
+        object->setProperty ("truePeakDb", jsonNumber (toDb (a.truePeak)));
+        object->setProperty ("truePeakOversampling", a.truePeakOversampling);
+        object->setProperty ("loudnessLufs", jsonNumber (a.loudnessLufs.value_or (-INFINITY)));
+        object->setProperty ("floorDb", jsonNumber (keyLevel (a.key.floorDb)));
+        object->setProperty ("floorPeakDb", jsonNumber (keyLevel (a.key.floorPeakDb)));
+        object->setProperty ("activityDb", jsonNumber (keyLevel (a.key.activityDb)));
+        object->setProperty ("style", choice.styleName);
+        if (a.suggestion)
+        {
+            auto* suggestion = new juce::DynamicObject();
+            suggestion->setProperty ("threshold", jsonNumber (a.suggestion->threshold, 1));
+            suggestion->setProperty ("hysteresis", jsonNumber (a.suggestion->hysteresis, 1));
+            suggestion->setProperty ("range", jsonNumber (a.suggestion->range, 1));
+            suggestion->setProperty ("openShare", jsonNumber (a.openShare, 4));
+            object->setProperty ("suggestion", juce::var (suggestion));
+        }
+        else
+        {
+            object->setProperty ("suggestion", juce::var());
+            object->setProperty ("noSuggestion", a.noSuggestion);
+        }
+        juce::Array<juce::var> warnings;
+        for (const auto& warning : a.warnings)
+            warnings.add (warning);
+        object->setProperty ("warnings", warnings);
+        files.add (juce::var (object));
+    }
+    return juce::JSON::toString (juce::var (files)) + "\n";
+}
+} // namespace pallix
