@@ -9,6 +9,8 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
     libflac-dev libvorbis-dev libogg-dev
+    # pallix live, and its tests against a private PipeWire session
+    libpipewire-0.3-dev pipewire pipewire-bin wireplumber dbus
     lv2-dev lilv-utils
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev

@@ -50,6 +50,9 @@ make_deb() {
     install -m 644 packaging/pallix-gate.desktop "$stage/usr/share/applications/"
     install -m 644 resources/ferrin-b.png "$stage/usr/share/icons/hicolor/128x128/apps/pallix-gate.png"
     install -m 644 packaging/copyright "$stage/usr/share/doc/pallix-gate/copyright"
+    # `pallix live` at login, for those who enable it; its settings come from ~/.config/pallix/live.conf.
+    install -D -m 644 packaging/pallix-live.service "$stage/usr/lib/systemd/user/pallix-live.service"
+    install -D -m 644 packaging/live.conf "$stage/usr/share/doc/pallix-gate/examples/live.conf"
     printf 'pallix-gate (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
         "$version" "$version" "Ferrin Engineering <plugins@ferrin.engineering>" \
         "$(date -u -R -d "@$SOURCE_DATE_EPOCH")" | gzip -9n > "$stage/usr/share/doc/pallix-gate/changelog.gz"
@@ -72,6 +75,7 @@ Architecture: amd64
 Maintainer: Ferrin Engineering <plugins@ferrin.engineering>
 Installed-Size: $(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 Depends: $depends
+Suggests: pipewire, wireplumber
 Section: sound
 Priority: optional
 Homepage: https://ferrin.engineering
@@ -83,7 +87,8 @@ Description: noise gate with a keyed ducker mode (VST3, LV2 and standalone)
  .
  This package installs the VST3 and LV2 plug-ins where hosts look for them,
  the standalone application (pallix-gate) with a menu entry, and pallix, which
- renders whole audio files and folders through the same processor.
+ renders whole audio files and folders through the same processor and, with
+ PipeWire, gates a microphone live as the virtual source "Pallix Gate Mic".
 EOF
     (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum) > "$stage/DEBIAN/md5sums"
     chmod 644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"

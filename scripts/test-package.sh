@@ -24,7 +24,8 @@ mkdir -p "$HOME"
 
 for path in "usr/lib/vst3/Pallix Gate.vst3" "usr/lib/lv2/Pallix Gate.lv2" usr/bin/pallix usr/bin/pallix-gate \
     usr/share/applications/pallix-gate.desktop usr/share/icons/hicolor/128x128/apps/pallix-gate.png \
-    usr/share/man/man1/pallix.1.gz usr/share/doc/pallix-gate/copyright; do
+    usr/share/man/man1/pallix.1.gz usr/share/doc/pallix-gate/copyright usr/lib/systemd/user/pallix-live.service \
+    usr/share/doc/pallix-gate/examples/live.conf; do
     [ -e "$root/$path" ] || fail "the package lacks /$path"
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no dependencies computed from the binaries"
@@ -63,6 +64,18 @@ assert peak(xout[burst]) > 0.9 * peak(xin[burst]), "the burst should pass"
 assert peak(xout[floor]) < 0.1 * peak(xin[floor]), "the floor should be gated"
 print("pallix render: same format and length, burst passed, floor gated")
 EOF
+
+# The live unit runs the packaged pallix with the user's config file, and the example config is
+# one live accepts: it gets as far as looking for PipeWire, which this scratch runtime folder lacks.
+unit="$root/usr/lib/systemd/user/pallix-live.service"
+grep -qx 'ExecStart=/usr/bin/pallix live --config %E/pallix/live.conf' "$unit" || fail "the unit does not start pallix live with the config file"
+grep -qx 'WantedBy=default.target' "$unit" || fail "the unit cannot be enabled for login"
+mkdir -p "$scratch/run" && chmod 700 "$scratch/run"
+code=0
+XDG_RUNTIME_DIR="$scratch/run" "$root/usr/bin/pallix" live --config "$root/usr/share/doc/pallix-gate/examples/live.conf" \
+    >"$scratch/live.out" 2>&1 || code=$?
+[ "$code" -eq 4 ] || fail "pallix live with the example config: exit $code, not 4 (no PipeWire): $(cat "$scratch/live.out")"
+echo "pallix-live.service and its example config: in place and accepted"
 
 # The manual page opens, without formatting warnings, and covers what "pallix help" lists.
 page=$(LC_ALL=C.UTF-8 MANWIDTH=100 man --warnings -l "$root/usr/share/man/man1/pallix.1.gz" 2>"$scratch/man.err" | col -b)

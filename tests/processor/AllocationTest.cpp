@@ -1,41 +1,11 @@
 #include "gate/GateProcessor.h"
 #include "strake/umbra/OutputStrip.h"
+#include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts heap allocations made by the thread that switched counting on.
-namespace
-{
-thread_local bool counting = false;
-std::atomic<int> allocations { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (counting)
-        allocations.fetch_add (1);
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-struct CountAllocations
-{
-    CountAllocations() { allocations = 0, counting = true; }
-    ~CountAllocations() { counting = false; }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+using allocation::CountAllocations;
 
 TEST (AudioThread, ProcessBlockNeverAllocatesAfterPrepare)
 {
@@ -79,7 +49,7 @@ TEST (AudioThread, ProcessBlockNeverAllocatesAfterPrepare)
                 buffer.copyFrom (c, 0, input, c, 0, n);
             processor.processBlock (buffer, midi);
         }
-        total += allocations.load();
+        total += allocation::count.load();
     }
 
     EXPECT_EQ (total, 0);
@@ -102,5 +72,5 @@ TEST (DisplayFrame, OutputStripFrameUpdateNeverAllocates)
         if (frame % 100 == 99)
             strip.resetPeaks();
     }
-    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (allocation::count.load(), 0);
 }

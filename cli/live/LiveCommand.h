@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli/live/LiveOptions.h"
+
+namespace pallix
+{
+// `pallix live`: the gate on a live source, offered to apps as the source "Pallix Gate Mic".
+class LiveCommand
+{
+public:
+    // The arguments after the program name, "live" first. Message thread; returns the exit code.
+    static int run (const juce::StringArray& arguments);
+    static int run (const LiveOptions& options);
+};
+} // namespace pallix

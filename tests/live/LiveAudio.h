@@ -1,0 +1,161 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <optional>
+
+// The audio the live tests play, record and compare.
+namespace live
+{
+constexpr double rate = 48000.0;
+
+// Room tone (white noise at `roomDb`) with syllable-like voiced bursts at -26 to -16 dBFS
+// between `speechFrom` and `speechTo` seconds; stereo, the same seed the same file.
+inline juce::AudioBuffer<float> speechOverRoomTone (double seconds, double speechFrom, double speechTo,
+                                                    float roomDb = -55.0f, juce::int64 seed = 29)
+{
+    const auto frames = (int) (seconds * rate);
+    juce::AudioBuffer<float> audio (2, frames);
+    juce::Random random (seed);
+    const auto room = juce::Decibels::decibelsToGain (roomDb);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+            audio.setSample (c, i, room * (random.nextFloat() * 2.0f - 1.0f));
+
+    for (auto start = (int) (speechFrom * rate); start < (int) (speechTo * rate);)
+    {
+        const auto length = juce::jmin ((int) ((0.15 + 0.25 * random.nextDouble()) * rate), (int) (speechTo * rate) - start);
+        const auto level = juce::Decibels::decibelsToGain (-26.0f + 10.0f * random.nextFloat());
+        const auto f0 = 110.0 + 120.0 * random.nextDouble();
+        for (int i = 0; i < length; ++i)
+        {
+            const auto envelope = juce::jmin (1.0, i / (0.01 * rate), (length - i) / (0.03 * rate));
+            const auto phase = juce::MathConstants<double>::twoPi * f0 * i / rate;
+            const auto voice = (float) (envelope * (0.7 * std::sin (phase) + 0.3 * std::sin (2.0 * phase)));
+            audio.addSample (0, start + i, level * voice);
+            audio.addSample (1, start + i, 0.8f * level * voice);
+        }
+        start += length + (int) ((0.1 + 0.3 * random.nextDouble()) * rate);
+    }
+    return audio;
+}
+
+inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+inline juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    juce::AudioBuffer<float> audio;
+    if (reader != nullptr)
+    {
+        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    }
+    return audio;
+}
+
+inline double rmsDb (const float* samples, int count)
+{
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += (double) samples[i] * samples[i];
+    return count > 0 && sum > 0.0 ? 10.0 * std::log10 (sum / count) : -200.0;
+}
+
+// Where `reference` starts inside `recording` (channel 0): first near the first loud sample,
+// then to the sample by correlation around it.
+inline std::optional<int> offsetOf (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& recording,
+                                    int searchFrom = 0)
+{
+    const auto firstLoud = [] (const juce::AudioBuffer<float>& audio, int from) -> int
+    {
+        for (int i = from; i < audio.getNumSamples(); ++i)
+            if (std::abs (audio.getSample (0, i)) > 0.02f)
+                return i;
+        return -1;
+    };
+    const auto onset = firstLoud (reference, 0), recorded = firstLoud (recording, searchFrom);
+    if (onset < 0 || recorded < 0)
+        return std::nullopt;
+
+    const auto span = juce::jmin ((int) (0.5 * rate), reference.getNumSamples() - onset);
+    const auto* r = reference.getReadPointer (0);
+    const auto* x = recording.getReadPointer (0);
+    auto best = -1.0e30;
+    std::optional<int> bestOffset;
+    for (auto lag = -2048; lag <= 2048; ++lag)
+    {
+        const auto start = recorded - onset + lag;
+        if (start < 0 || start + onset + span > recording.getNumSamples())
+            continue;
+        auto sum = 0.0;
+        for (int i = onset; i < onset + span; ++i)
+            sum += (double) r[i] * x[start + i];
+        if (sum > best)
+        {
+            best = sum;
+            bestOffset = start;
+        }
+    }
+    return bestOffset;
+}
+
+// How the live recording compares with the render, sample by sample after alignment, and by
+// gate decision in 10 ms windows (open: within 6 dB of the input; closed: 20 dB or more under it).
+struct Comparison
+{
+    double signalDb = 0.0, differenceDb = 0.0; // RMS over the render's length
+    int windows = 0, decisionsDiffering = 0, worstWindow = -1;
+    double worstWindowDb = -200.0; // the largest difference in one window, dB under the signal's RMS
+};
+
+inline Comparison compare (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& rendered,
+                           const juce::AudioBuffer<float>& recording, int offset)
+{
+    Comparison result;
+    const auto frames = rendered.getNumSamples();
+    std::vector<float> difference ((size_t) frames);
+    const auto* r = rendered.getReadPointer (0);
+    const auto* x = recording.getReadPointer (0) + offset;
+    for (int i = 0; i < frames; ++i)
+        difference[(size_t) i] = x[i] - r[i];
+    result.signalDb = rmsDb (r, frames);
+    result.differenceDb = rmsDb (difference.data(), frames);
+
+    const auto window = (int) (0.01 * rate);
+    const auto state = [&] (const float* audio, int start)
+    {
+        const auto level = rmsDb (audio + start, window) - rmsDb (input.getReadPointer (0) + start, window);
+        return level > -6.0 ? 1 : level < -20.0 ? 0 : -1;
+    };
+    for (int start = 0; start + window <= frames; start += window)
+    {
+        ++result.windows;
+        const auto byRender = state (r, start), byLive = state (x, start);
+        result.decisionsDiffering += byRender >= 0 && byLive >= 0 && byRender != byLive ? 1 : 0;
+        const auto level = rmsDb (difference.data() + start, window) - result.signalDb;
+        if (level > result.worstWindowDb)
+        {
+            result.worstWindowDb = level;
+            result.worstWindow = start / window;
+        }
+    }
+    return result;
+}
+} // namespace live

@@ -1,0 +1,240 @@
+#include "live/LiveAudio.h"
+#include "live/PipeWireRig.h"
+
+#include <gtest/gtest.h>
+
+// `pallix live` against a real PipeWire: the rig's null sink "test-mic" stands in for the
+// microphone, pw-cat plays into it and pw-record records "Pallix Gate Mic".
+namespace
+{
+const std::vector<std::string> settings { "--preset", "Init", "--set", "threshold=-40" };
+
+std::vector<std::string> liveCommand (std::vector<std::string> extra)
+{
+    std::vector<std::string> command { PALLIX_CLI, "live", "--source", "test-mic" };
+    command.insert (command.end(), extra.begin(), extra.end());
+    return command;
+}
+
+class LivePipeWire : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (rig.start()) << "PipeWire or WirePlumber did not start";
+        ASSERT_TRUE (rig.createMicrophone ("test-mic"));
+    }
+
+    std::unique_ptr<Program> startLive (const std::vector<std::string>& options)
+    {
+        auto live = std::make_unique<Program> (liveCommand (options), rig.file ("live.txt"));
+        EXPECT_TRUE (live->waitForText ("started", 15.0)) << live->text();
+        return live;
+    }
+
+    // Records "Pallix Gate Mic" until stopRecording(); returns once audio arrives.
+    void startRecording()
+    {
+        recording = rig.file ("recorded.wav");
+        recorder = std::make_unique<Program> (std::vector<std::string> { "pw-record", "--target", "pallix-gate-mic",
+                                                                         "--format", "f32", "--rate", "48000",
+                                                                         "--channels", "2",
+                                                                         recording.getFullPathName().toStdString() },
+                                              rig.file ("pw-record.txt"));
+        EXPECT_TRUE (Program::waitUntil (10.0, [&] { return recording.getSize() > 48000; })) << recorder->text();
+    }
+
+    juce::AudioBuffer<float> stopRecording()
+    {
+        juce::Thread::sleep (300); // the lookahead's tail and a few quanta
+        recorder->signal (SIGINT);
+        EXPECT_TRUE (recorder->waitForExit (10.0).has_value());
+        return live::readWav (recording);
+    }
+
+    juce::File writeInput (const juce::String& name, const juce::AudioBuffer<float>& audio)
+    {
+        const auto file = rig.file (name);
+        EXPECT_TRUE (live::writeWav (file, audio));
+        return file;
+    }
+
+    void play (const juce::File& file)
+    {
+        rig.run ({ "pw-cat", "--playback", "--target", "test-mic", file.getFullPathName().toStdString() });
+    }
+
+    juce::AudioBuffer<float> render (const juce::File& input, const std::vector<std::string>& options)
+    {
+        const auto output = rig.file ("rendered-" + input.getFileName());
+        std::vector<std::string> command { PALLIX_CLI, "render", input.getFullPathName().toStdString(), "-o",
+                                           output.getFullPathName().toStdString(), "--overwrite" };
+        command.insert (command.end(), options.begin(), options.end());
+        rig.run (command);
+        return live::readWav (output);
+    }
+
+    // The recording holds the render of `input` (from `searchFrom` on): same gate decisions and
+    // a difference far below the signal.
+    void expectSameAsRender (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& rendered,
+                             const juce::AudioBuffer<float>& recorded, int searchFrom = 0)
+    {
+        ASSERT_GT (rendered.getNumSamples(), 0);
+        const auto offset = live::offsetOf (rendered, recorded, searchFrom);
+        ASSERT_TRUE (offset.has_value()) << "the gated speech is not in the recording";
+        ASSERT_LE (*offset + rendered.getNumSamples(), recorded.getNumSamples());
+        const auto result = live::compare (input, rendered, recorded, *offset);
+        std::printf ("live vs render: signal %.1f dBFS RMS, difference %.1f dBFS RMS, worst 10 ms window %.1f dB "
+                     "under the signal (window %d of %d), %d gate decisions differ\n",
+                     result.signalDb, result.differenceDb, result.worstWindowDb, result.worstWindow, result.windows,
+                     result.decisionsDiffering);
+        EXPECT_EQ (result.decisionsDiffering, 0);
+        EXPECT_LT (result.differenceDb, result.signalDb - 50.0);
+        EXPECT_LT (result.worstWindowDb, -30.0);
+    }
+
+    PipeWireRig rig;
+    juce::File recording;
+    std::unique_ptr<Program> recorder;
+};
+
+TEST_F (LivePipeWire, CarriesTheSameAudioAsTheRenderer)
+{
+    const auto input = live::speechOverRoomTone (4.0, 0.5, 3.5);
+    const auto file = writeInput ("speech.wav", input);
+    auto live = startLive (settings);
+    startRecording();
+    play (file);
+    const auto recorded = stopRecording();
+    expectSameAsRender (input, render (file, settings), recorded);
+
+    // The lookahead is reported as the source's latency.
+    const auto lookahead = live->text().fromFirstOccurrenceOf ("lookahead ", false, false).getIntValue();
+    EXPECT_GT (lookahead, 0);
+    const auto graph = rig.dump();
+    const auto source = rig.nodeId ("pallix-gate-mic");
+    ASSERT_TRUE (source.has_value());
+    auto reported = -1;
+    for (int i = 0; i < graph.size(); ++i)
+        if (graph[i]["type"].toString() == "PipeWire:Interface:Port" && (int) graph[i]["info"]["props"]["node.id"] == *source
+            && graph[i]["info"]["direction"].toString() == "output")
+        {
+            const auto latencies = graph[i]["info"]["params"]["Latency"];
+            for (int l = 0; l < latencies.size(); ++l)
+                if (latencies[l]["direction"].toString() == "Output")
+                    reported = (int) latencies[l]["minRate"];
+        }
+    EXPECT_EQ (reported, lookahead) << juce::JSON::toString (graph);
+
+    live->signal (SIGINT);
+    EXPECT_EQ (live->waitForExit (10.0), 0);
+}
+
+TEST_F (LivePipeWire, FollowsAQuantumChangeWithoutAGlitch)
+{
+    rig.run ({ "pw-metadata", "-n", "settings", "0", "clock.force-quantum", "256" });
+    const auto input = live::speechOverRoomTone (4.0, 0.5, 3.5);
+    const auto file = writeInput ("speech.wav", input);
+    auto live = startLive (settings);
+    startRecording();
+
+    std::thread player ([&] { play (file); });
+    juce::Thread::sleep (1800);
+    rig.run ({ "pw-metadata", "-n", "settings", "0", "clock.force-quantum", "1024" });
+    player.join();
+    const auto recorded = stopRecording();
+    expectSameAsRender (input, render (file, settings), recorded);
+    live->signal (SIGINT);
+    EXPECT_EQ (live->waitForExit (10.0), 0);
+}
+
+TEST_F (LivePipeWire, WaitsForALostSourceAndCarriesOnWhenItReturns)
+{
+    const auto input = live::speechOverRoomTone (3.0, 0.3, 2.7);
+    const auto file = writeInput ("speech.wav", input);
+    auto live = startLive (settings);
+    startRecording();
+
+    ASSERT_TRUE (rig.removeNode ("test-mic"));
+    ASSERT_TRUE (live->waitForText ("source lost", 10.0)) << live->text();
+    ASSERT_TRUE (rig.createMicrophone ("test-mic"));
+    ASSERT_TRUE (live->waitForText ("source back", 10.0)) << live->text();
+    juce::Thread::sleep (300);
+    play (file);
+    const auto recorded = stopRecording();
+    expectSameAsRender (input, render (file, settings), recorded);
+
+    live->signal (SIGINT);
+    EXPECT_EQ (live->waitForExit (10.0), 0);
+    // Through a pipe, events only: every line is one.
+    juce::StringArray lines;
+    lines.addLines (live->text().trim());
+    for (const auto& line : lines)
+        EXPECT_TRUE (line.startsWith ("started") || line.startsWith ("source lost") || line.startsWith ("source back")
+                     || line == "stopped")
+            << line;
+}
+
+TEST_F (LivePipeWire, LeavesNoNodeBehindWhenStopped)
+{
+    for (const auto signal : { SIGINT, SIGTERM })
+    {
+        auto live = startLive (settings);
+        ASSERT_TRUE (rig.nodeId ("pallix-gate-mic").has_value());
+        live->signal (signal);
+        EXPECT_EQ (live->waitForExit (10.0), 0) << live->text();
+        EXPECT_TRUE (live->text().trim().endsWith ("stopped")) << live->text();
+        const auto nodes = rig.run ({ "pw-cli", "ls", "Node" });
+        EXPECT_FALSE (nodes.contains ("pallix")) << nodes;
+    }
+}
+
+TEST_F (LivePipeWire, RefusesASourceThatDoesNotExist)
+{
+    Program live ({ PALLIX_CLI, "live", "--source", "no-such-mic" }, rig.file ("live.txt"));
+    EXPECT_EQ (live.waitForExit (15.0), 5);
+    EXPECT_TRUE (live.text().contains ("no source named \"no-such-mic\"")) << live.text();
+    EXPECT_TRUE (live.text().contains ("test-mic")) << live.text();
+}
+
+TEST_F (LivePipeWire, LearnsAThresholdThatGatesTheRoom)
+{
+    // The room alone first, then speech over it, as the prompts ask.
+    const auto material = live::speechOverRoomTone (5.5, 2.5, 5.5, -50.0f, 7);
+    const auto file = writeInput ("learn.wav", material);
+    auto live = startLive ({ "--learn", "2", "--preset", "Init" });
+    ASSERT_TRUE (live->waitForText ("learn: quiet", 5.0)) << live->text();
+    play (file);
+    ASSERT_TRUE (live->waitForText ("learn: threshold", 10.0)) << live->text();
+
+    const auto line = live->text().fromFirstOccurrenceOf ("learn: threshold ", false, false);
+    const auto threshold = line.getFloatValue();
+    const auto hysteresis = line.fromFirstOccurrenceOf ("hysteresis ", false, false).getFloatValue();
+    const auto range = line.fromFirstOccurrenceOf ("range ", false, false).getFloatValue();
+    // Between the room's peaks (about -41 dBFS for white noise at -50 dBFS RMS) and the speech.
+    EXPECT_GT (threshold - hysteresis, -42.0f) << line;
+    EXPECT_LT (threshold, -26.0f) << line;
+
+    // The settings it chose gate the room and pass the speech, as a render with them does.
+    const auto input = live::speechOverRoomTone (4.0, 0.5, 3.5, -50.0f, 8);
+    const auto speech = writeInput ("speech.wav", input);
+    startRecording();
+    play (speech);
+    const auto recorded = stopRecording();
+    expectSameAsRender (input,
+                        render (speech, { "--preset", "Init", "--set", "threshold=" + juce::String (threshold, 1).toStdString(),
+                                          "--set", "hysteresis=" + juce::String (hysteresis, 1).toStdString(), "--set",
+                                          "range=" + juce::String (range, 1).toStdString() }),
+                        recorded);
+    live->signal (SIGINT);
+    EXPECT_EQ (live->waitForExit (10.0), 0);
+}
+
+TEST (LiveWithoutPipeWire, SaysSoWithItsOwnExitCode)
+{
+    PipeWireRig rig; // its runtime folder, with no daemon in it
+    Program live ({ PALLIX_CLI, "live" }, rig.file ("live.txt"));
+    EXPECT_EQ (live.waitForExit (15.0), 4);
+    EXPECT_TRUE (live.text().contains ("PipeWire is not running")) << live.text();
+}
+} // namespace
