@@ -80,7 +80,7 @@ int main()
 
     const auto gate = measure (rig, { PALLIX_CLI, "live", "--source", "test-mic", "--preset", "Podcast Room Noise" },
                                "started", "pallix-gate-mic", material);
-    const auto loopback = measure (rig, { "pw-loopback", "--capture-props", "target.object=test-mic",
+    const auto loopback = measure (rig, { "pw-loopback", "--capture-props", "target.object=test-mic stream.capture.sink=true",
                                           "--playback-props", "media.class=Audio/Source node.name=loopback-mic" },
                                    "", "loopback-mic", material);
     if (gate < 0.0)

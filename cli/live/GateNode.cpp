@@ -84,10 +84,11 @@ bool GateNode::connect (pw_stream* stream, spa_direction direction, pw_stream_fl
     return stream != nullptr && pw_stream_connect (stream, direction, PW_ID_ANY, allFlags, params, 1) == 0;
 }
 
-bool GateNode::connectCapture (const juce::String& target)
+bool GateNode::connectCapture (const juce::String& target, bool targetIsSink)
 {
-    const spa_dict_item item = SPA_DICT_ITEM_INIT (PW_KEY_TARGET_OBJECT, target.toRawUTF8());
-    const spa_dict props = SPA_DICT_INIT (&item, 1);
+    const spa_dict_item items[] = { SPA_DICT_ITEM_INIT (PW_KEY_TARGET_OBJECT, target.toRawUTF8()),
+                                    SPA_DICT_ITEM_INIT (PW_KEY_STREAM_CAPTURE_SINK, targetIsSink ? "true" : "false") };
+    const spa_dict props = SPA_DICT_INIT (items, 2);
     if (target.isNotEmpty())
         pw_stream_update_properties (capture, &props);
     return connect (capture, SPA_DIRECTION_INPUT, PW_STREAM_FLAG_NONE);
@@ -101,11 +102,11 @@ void GateNode::disconnectCapture()
 
 bool GateNode::connectSource() { return connect (source, SPA_DIRECTION_OUTPUT, PW_STREAM_FLAG_TRIGGER); }
 
-void GateNode::setProcessingLatency (int samples)
+bool GateNode::setProcessingLatency (int samples)
 {
     processingLatency = samples;
-    publishLatency (source, upstream);
-    publishLatency (capture, downstream);
+    const auto published = publishLatency (source, upstream);
+    return publishLatency (capture, downstream) && published;
 }
 
 uint32_t GateNode::captureNodeId() const { return pw_stream_get_node_id (capture); }
@@ -113,17 +114,17 @@ uint32_t GateNode::sourceNodeId() const { return pw_stream_get_node_id (source);
 
 bool GateNode::isCapturing() const { return pw_stream_get_state (capture, nullptr) == PW_STREAM_STATE_STREAMING; }
 
-void GateNode::publishLatency (pw_stream* stream, spa_latency_info latency)
+bool GateNode::publishLatency (pw_stream* stream, spa_latency_info latency)
 {
     if (stream == nullptr || pw_stream_get_state (stream, nullptr) < PW_STREAM_STATE_PAUSED)
-        return;
+        return false;
     latency.min_rate += (uint32_t) processingLatency;
     latency.max_rate += (uint32_t) processingLatency;
     uint8_t buffer[1024];
     spa_pod_builder builder {};
     spa_pod_builder_init (&builder, buffer, sizeof (buffer));
     const spa_pod* params[] = { spa_latency_build (&builder, SPA_PARAM_Latency, &latency) };
-    pw_stream_update_params (stream, params, 1);
+    return pw_stream_update_params (stream, params, 1) >= 0;
 }
 
 void GateNode::onProcess (void* data)

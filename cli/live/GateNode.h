@@ -31,13 +31,15 @@ public:
     GateNode (PipeWireConnection& connection, ProcessingBridge& bridge, Listener& listener, int numChannels);
     ~GateNode();
 
-    // Connects the source side; an empty target lets the session manager pick the default source.
-    bool connectCapture (const juce::String& target);
+    // Connects the source side; an empty target lets the session manager pick the default
+    // source. A sink as the target is captured through its monitor.
+    bool connectCapture (const juce::String& target, bool targetIsSink);
     void disconnectCapture();
     bool connectSource();
 
     // Main loop: the latency to add to what each side reports (the lookahead), in samples.
-    void setProcessingLatency (int samples);
+    // False while a stream is not yet set up to take it: call again later.
+    bool setProcessingLatency (int samples);
 
     uint32_t captureNodeId() const;
     uint32_t sourceNodeId() const;
@@ -49,7 +51,7 @@ private:
     static void onProcess (void* data);
     static void onCaptureParam (void* data, uint32_t id, const spa_pod* param);
     static void onSourceParam (void* data, uint32_t id, const spa_pod* param);
-    void publishLatency (pw_stream* stream, spa_latency_info latency);
+    bool publishLatency (pw_stream* stream, spa_latency_info latency);
     pw_stream* makeStream (const char* name, pw_properties* props, spa_hook& hook, const pw_stream_events& events);
     bool connect (pw_stream* stream, spa_direction direction, pw_stream_flags flags);
 

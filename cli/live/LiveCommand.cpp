@@ -42,6 +42,7 @@ std::variant<LiveSession::Setup, Problem> findSource (const GraphDirectory& dire
     if (node.name == GateNode::nodeName)
         return Problem { exitUsage, "the gate cannot take its own output as its source" };
     setup.source = node.name;
+    setup.sourceIsSink = node.mediaClass.startsWith ("Audio/Sink");
     setup.sourceLabel = node.name.quoted();
     // Without ports yet (a device still starting) stereo is the safe guess: a mono source fills both.
     const auto channels = directory.outputChannels (*id);

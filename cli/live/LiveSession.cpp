@@ -1,6 +1,13 @@
 #include "cli/live/LiveSession.h"
 
+#include "cli/common/Interrupt.h"
 #include "cli/live/LiveOptions.h"
+
+// JUCE's own dispatcher of its message queue (declared by JUCE inside its message manager only).
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace pallix
 {
@@ -21,15 +28,23 @@ LiveSession::~LiveSession() { directory.onChange (nullptr); }
 
 int LiveSession::run()
 {
-    if (! node.connectSource() || ! node.connectCapture (setup.source))
+    if (! node.connectSource() || ! connectCapture())
     {
         report.event ("stopped");
         return exitNoPipeWire;
     }
     if (setup.source.isNotEmpty())
         directory.onChange ([this] { followNamedSource(); });
-    connection.onStopSignal ([this] { connection.quit(); });
-    connection.every (tickMs, [this] { tick(); });
+    // Ctrl-C, SIGTERM and SIGHUP raise a flag the tick looks at: a handler that raises a
+    // flag is safe on whichever of the process's threads the signal lands.
+    const auto& stop = watchForInterrupt();
+    connection.every (tickMs, [this, &stop]
+    {
+        if (stop.load())
+            connection.quit();
+        else
+            tick();
+    });
     connection.run();
 
     bridge.setTap (nullptr);
@@ -58,7 +73,8 @@ void LiveSession::formatChanged (double sampleRate, int numChannels)
         connection.quit();
         return;
     }
-    node.setProcessingLatency (processor.getLatencySamples());
+    // Published from the next tick, outside the stream's own callback.
+    latencyDue = true;
     if (started)
         report.event ("format: " + juce::String (juce::roundToInt (sampleRate)) + " Hz");
 }
@@ -74,6 +90,13 @@ juce::String LiveSession::startedText() const
 
 void LiveSession::tick()
 {
+    // This loop is JUCE's message thread: the parameter tree's timer and async updates run here,
+    // or their messages would pile up for as long as live runs.
+    for (int i = 0; i < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+    if (latencyDue)
+        latencyDue = ! node.setProcessingLatency (processor.getLatencySamples());
     if (! started && bridge.isPrepared() && node.isCapturing())
     {
         started = true;
@@ -119,7 +142,7 @@ void LiveSession::followNamedSource()
     }
     else
     {
-        node.connectCapture (setup.source);
+        connectCapture();
         report.event ("source back: " + setup.sourceLabel);
     }
 }

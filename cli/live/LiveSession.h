@@ -19,6 +19,7 @@ public:
     {
         juce::String source;      // the node name to capture; empty: the default source
         juce::String sourceLabel; // how events name it
+        bool sourceIsSink = false; // captured through its monitor
         int channels = 2;
         int learnSeconds = 0;
         GateChoice choice;
@@ -33,6 +34,7 @@ public:
 
 private:
     void formatChanged (double sampleRate, int numChannels) override;
+    bool connectCapture() { return node.connectCapture (setup.source, setup.sourceIsSink); }
     void tick();
     void followNamedSource();
     void followDefaultSource();
@@ -47,7 +49,7 @@ private:
     ProcessingBridge bridge;
     GateNode node;
     std::unique_ptr<RoomLearning> learning;
-    bool started = false, sourceLost = false, failed = false;
+    bool started = false, sourceLost = false, failed = false, latencyDue = false;
     juce::String fedBy; // the node feeding the capture when last seen
     int ticksUnfed = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "cli/live/LiveOptions.h"
 
-#include <csignal>
 #include <cstring>
 
 namespace pallix
@@ -87,15 +86,6 @@ bool PipeWireConnection::roundtrip()
     return ! daemonLost;
 }
 
-void PipeWireConnection::onStopSignal (std::function<void()> onStop)
-{
-    stopHandler = std::move (onStop);
-    for (const auto signal : { SIGINT, SIGTERM, SIGHUP })
-        pw_loop_add_signal (getLoop(), signal, onSignal, this);
-    // Events go to a pipe a reader may close; the gate carries on without them.
-    std::signal (SIGPIPE, SIG_IGN);
-}
-
 void PipeWireConnection::every (int milliseconds, std::function<void()> onTick)
 {
     tickHandler = std::move (onTick);
@@ -127,13 +117,6 @@ void PipeWireConnection::onCoreError (void* data, uint32_t id, int, int res, con
         self.daemonLost = true;
         self.quit();
     }
-}
-
-void PipeWireConnection::onSignal (void* data, int)
-{
-    auto& self = *static_cast<PipeWireConnection*> (data);
-    if (self.stopHandler)
-        self.stopHandler();
 }
 
 void PipeWireConnection::onTimer (void* data, uint64_t)

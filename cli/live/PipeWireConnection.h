@@ -12,7 +12,7 @@ namespace pallix
 {
 // The client's link to the PipeWire daemon: its main loop (run on this thread, which is also
 // JUCE's message thread), the context whose data thread runs the streams' audio, and the core
-// connection. Signals and a periodic tick are delivered on the loop.
+// connection. A periodic tick is delivered on the loop.
 class PipeWireConnection
 {
 public:
@@ -30,8 +30,6 @@ public:
     // Runs the loop until the daemon has answered every request made so far.
     bool roundtrip();
 
-    // SIGINT, SIGTERM and SIGHUP call `onStop` on the loop.
-    void onStopSignal (std::function<void()> onStop);
     void every (int milliseconds, std::function<void()> onTick);
 
     // Main thread: returns once the data thread is between cycles, so state it reads can be
@@ -44,7 +42,6 @@ private:
     PipeWireConnection() = default;
     static void onCoreDone (void* data, uint32_t id, int seq);
     static void onCoreError (void* data, uint32_t id, int seq, int res, const char* message);
-    static void onSignal (void* data, int signal);
     static void onTimer (void* data, uint64_t expirations);
 
     pw_main_loop* mainLoop = nullptr;
@@ -54,7 +51,7 @@ private:
     pw_core_events coreEvents {};
     int pendingSync = -1;
     bool synced = false, daemonLost = false;
-    std::function<void()> stopHandler, tickHandler;
+    std::function<void()> tickHandler;
     spa_source* timer = nullptr;
 };
 } // namespace pallix

@@ -116,45 +116,65 @@ inline std::optional<int> offsetOf (const juce::AudioBuffer<float>& reference, c
     return bestOffset;
 }
 
-// How the live recording compares with the render, sample by sample after alignment, and by
-// gate decision in 10 ms windows (open: within 6 dB of the input; closed: 20 dB or more under it).
+// The lag, within `reach` samples of `guess`, at which `recording` best matches the render's
+// frames [start, start + length); the guess itself where the render is too quiet to tell.
+inline int alignPiece (const juce::AudioBuffer<float>& rendered, const juce::AudioBuffer<float>& recording, int start,
+                       int length, int guess, int reach = 2048)
+{
+    const auto* r = rendered.getReadPointer (0);
+    const auto* x = recording.getReadPointer (0);
+    if (rmsDb (r + start, length) < -50.0)
+        return guess;
+    auto best = -1.0e30;
+    auto bestLag = guess;
+    for (auto lag = guess - reach; lag <= guess + reach; ++lag)
+    {
+        if (lag + start < 0 || lag + start + length > recording.getNumSamples())
+            continue;
+        auto sum = 0.0;
+        for (int i = start; i < start + length; ++i)
+            sum += (double) r[i] * x[lag + i];
+        if (sum > best)
+        {
+            best = sum;
+            bestLag = lag;
+        }
+    }
+    return bestLag;
+}
+
+// How a stretch of the live recording compares with the render, sample by sample at `offset`,
+// and by gate decision in 10 ms windows (open: within 6 dB of the input; closed: 20 dB or more
+// under it). Levels are against the whole render's RMS.
 struct Comparison
 {
-    double signalDb = 0.0, differenceDb = 0.0; // RMS over the render's length
-    int windows = 0, decisionsDiffering = 0, worstWindow = -1;
-    double worstWindowDb = -200.0; // the largest difference in one window, dB under the signal's RMS
+    int offset = 0;
+    double differenceDb = 0.0; // RMS of the difference, dB under the render's RMS
+    int decisionsDiffering = 0;
 };
 
 inline Comparison compare (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& rendered,
-                           const juce::AudioBuffer<float>& recording, int offset)
+                           const juce::AudioBuffer<float>& recording, int offset, int start, int length)
 {
     Comparison result;
-    const auto frames = rendered.getNumSamples();
-    std::vector<float> difference ((size_t) frames);
+    result.offset = offset;
     const auto* r = rendered.getReadPointer (0);
     const auto* x = recording.getReadPointer (0) + offset;
-    for (int i = 0; i < frames; ++i)
-        difference[(size_t) i] = x[i] - r[i];
-    result.signalDb = rmsDb (r, frames);
-    result.differenceDb = rmsDb (difference.data(), frames);
+    std::vector<float> difference ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        difference[(size_t) i] = x[start + i] - r[start + i];
+    result.differenceDb = rmsDb (difference.data(), length) - rmsDb (r, rendered.getNumSamples());
 
     const auto window = (int) (0.01 * rate);
-    const auto state = [&] (const float* audio, int start)
+    const auto state = [&] (const float* audio, int from)
     {
-        const auto level = rmsDb (audio + start, window) - rmsDb (input.getReadPointer (0) + start, window);
+        const auto level = rmsDb (audio + from, window) - rmsDb (input.getReadPointer (0) + from, window);
         return level > -6.0 ? 1 : level < -20.0 ? 0 : -1;
     };
-    for (int start = 0; start + window <= frames; start += window)
+    for (int from = start; from + window <= start + length; from += window)
     {
-        ++result.windows;
-        const auto byRender = state (r, start), byLive = state (x, start);
+        const auto byRender = state (r, from), byLive = state (x, from);
         result.decisionsDiffering += byRender >= 0 && byLive >= 0 && byRender != byLive ? 1 : 0;
-        const auto level = rmsDb (difference.data() + start, window) - result.signalDb;
-        if (level > result.worstWindowDb)
-        {
-            result.worstWindowDb = level;
-            result.worstWindow = start / window;
-        }
     }
     return result;
 }

@@ -90,7 +90,7 @@ TEST (ProcessingBridge, WritesSilenceUntilPreparedAndFillsMissingChannels)
     gate::GateProcessor processor;
     useTestSettings (processor);
     pallix::ProcessingBridge bridge (processor);
-    const auto input = bursts (4096, 1);
+    const auto input = harness::signal (4096, 0.5f, 1);
     juce::AudioBuffer<float> output (2, 4096);
     output.clear();
     const float* in[] = { input.getReadPointer (0) };
