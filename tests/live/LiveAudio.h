@@ -116,8 +116,9 @@ inline std::optional<int> offsetOf (const juce::AudioBuffer<float>& reference, c
     return bestOffset;
 }
 
-// The lag, within `reach` samples of `guess`, at which `recording` best matches the render's
-// frames [start, start + length); the guess itself where the render is too quiet to tell.
+// The lag, within `reach` samples of `guess`, at which `recording` differs least from the render's
+// frames [start, start + length); the guess itself where the render is too quiet to tell. (The
+// least difference, not the largest correlation: voiced sound correlates with itself a period on.)
 inline int alignPiece (const juce::AudioBuffer<float>& rendered, const juce::AudioBuffer<float>& recording, int start,
                        int length, int guess, int reach = 2048)
 {
@@ -125,16 +126,19 @@ inline int alignPiece (const juce::AudioBuffer<float>& rendered, const juce::Aud
     const auto* x = recording.getReadPointer (0);
     if (rmsDb (r + start, length) < -50.0)
         return guess;
-    auto best = -1.0e30;
+    auto best = 1.0e30;
     auto bestLag = guess;
     for (auto lag = guess - reach; lag <= guess + reach; ++lag)
     {
         if (lag + start < 0 || lag + start + length > recording.getNumSamples())
             continue;
         auto sum = 0.0;
-        for (int i = start; i < start + length; ++i)
-            sum += (double) r[i] * x[lag + i];
-        if (sum > best)
+        for (int i = start; i < start + length && sum < best; ++i)
+        {
+            const auto difference = (double) x[lag + i] - r[i];
+            sum += difference * difference;
+        }
+        if (sum < best)
         {
             best = sum;
             bestLag = lag;

@@ -75,8 +75,8 @@ protected:
     }
 
     // The recording holds the render of `input` (from `searchFrom` on): in every half second the
-    // same gate decisions and a difference far below the signal, at one alignment throughout;
-    // `glitches` half seconds may miss that, with the stream shifted after them.
+    // same gate decisions and a difference far below the signal, at one alignment throughout.
+    // With `glitches`, that many half seconds may miss it, and the stream may shift once.
     void expectSameAsRender (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& rendered,
                              const juce::AudioBuffer<float>& recorded, int searchFrom = 0, int glitches = 0)
     {
@@ -86,26 +86,31 @@ protected:
         ASSERT_LE (*offset + rendered.getNumSamples(), recorded.getNumSamples());
 
         const auto piece = (int) (0.5 * live::rate);
-        auto failed = 0, guess = *offset;
+        auto failed = 0, shifts = 0, lag = *offset;
         auto worstDb = -200.0;
         for (int start = 0; start + piece <= rendered.getNumSamples(); start += piece)
         {
-            guess = live::alignPiece (rendered, recorded, start, piece, guess);
-            const auto result = live::compare (input, rendered, recorded, guess, start, piece);
-            const auto good = result.decisionsDiffering == 0 && result.differenceDb < -50.0 && guess == *offset;
-            failed += good ? 0 : 1;
-            worstDb = juce::jmax (worstDb, result.differenceDb);
-            if (! good)
-                std::printf ("  at %.1f s: %d samples off, difference %.1f dB under the signal, %d gate decisions "
-                             "differ\n", start / live::rate, guess - *offset, -result.differenceDb,
-                             result.decisionsDiffering);
+            const auto aligned = live::alignPiece (rendered, recorded, start, piece, lag);
+            const auto result = live::compare (input, rendered, recorded, aligned, start, piece);
+            const auto matches = result.decisionsDiffering == 0 && result.differenceDb < -50.0;
+            failed += matches ? 0 : 1;
+            if (matches && aligned != lag)
+                ++shifts;
+            if (matches)
+            {
+                lag = aligned;
+                worstDb = juce::jmax (worstDb, result.differenceDb);
+            }
+            if (! matches || aligned != *offset)
+                std::printf ("  at %.1f s: %d samples from the start's alignment, difference %.1f dB under the "
+                             "signal, %d gate decisions differ\n",
+                             start / live::rate, aligned - *offset, -result.differenceDb, result.decisionsDiffering);
         }
-        const auto whole = live::compare (input, rendered, recorded, *offset, 0, rendered.getNumSamples());
-        std::printf ("live vs render: signal %.1f dBFS RMS, difference %.1f dB under it, the worst half second %.1f dB "
-                     "under it; %d half seconds differ\n",
-                     live::rmsDb (rendered.getReadPointer (0), rendered.getNumSamples()), -whole.differenceDb, -worstDb,
-                     failed);
+        std::printf ("live vs render: signal %.1f dBFS RMS; every half second that matches is at least %.1f dB under "
+                     "it; %d half seconds differ, the stream shifts %d times\n",
+                     live::rmsDb (rendered.getReadPointer (0), rendered.getNumSamples()), -worstDb, failed, shifts);
         EXPECT_LE (failed, glitches);
+        EXPECT_LE (shifts, glitches > 0 ? 1 : 0);
     }
 
     PipeWireRig rig;
