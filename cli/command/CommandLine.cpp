@@ -1,4 +1,5 @@
 #include "cli/command/CommandLine.h"
+#include "cli/live/LiveHelp.h"
 
 namespace pallix
 {
@@ -133,12 +134,15 @@ std::variant<Command, Problem> parseCommandLine (const juce::StringArray& argume
 
 juce::String usageText()
 {
-    return "pallix: renders audio files through Pallix Gate, sample for sample as the plug-in does.\n"
-           "\n"
-           "Usage:\n"
-           "  pallix render INPUT... -o OUTPUT [options]   gate files or folders (WAV, FLAC, AIFF)\n"
-           "  pallix analyze INPUT... [options]            measure files and suggest Threshold, Hysteresis, Range\n"
-           "  pallix presets                              list the factory and user presets\n"
+    return juce::String ("pallix: renders audio files through Pallix Gate, sample for sample as the plug-in does.\n"
+                         "\n"
+                         "Usage:\n"
+                         "  pallix render INPUT... -o OUTPUT [options]   gate files or folders (WAV, FLAC, AIFF)\n"
+                         "  pallix analyze INPUT... [options]            measure files and suggest Threshold, Hysteresis, Range\n")
+#if JUCE_LINUX
+           + liveUsageLine()
+#endif
+           + "  pallix presets                              list the factory and user presets\n"
            "  pallix params                               list the parameters, their ranges and defaults\n"
            "  pallix help                                 show this text\n"
            "\n"
@@ -184,7 +188,10 @@ juce::String usageText()
            "open (Ducker: ducking) with the suggestion. Silence, steady noise or tone, and a floor too close to the\n"
            "activity get \"no suggestion\" and the reason.\n"
            "\n"
-           "Exit codes: 0 every file rendered (warnings allowed unless --strict), 1 a render or an analysis failed,\n"
+#if JUCE_LINUX
+           + liveHelpText() + "\n"
+#endif
+           + "Exit codes: 0 every file rendered (warnings allowed unless --strict), 1 a render or an analysis failed,\n"
            "2 bad arguments, 3 bad input files (nothing rendered, or some skipped), and when stopped:\n"
            "130 Ctrl-C (SIGINT), 143 SIGTERM, 129 SIGHUP (terminal closed), 141 output pipe closed.\n";
 }

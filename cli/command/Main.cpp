@@ -8,6 +8,10 @@
 
 #include <juce_events/juce_events.h>
 
+#if PALLIX_LIVE
+    #include "cli/live/LiveCommand.h"
+#endif
+
 // The processor's parameters and preset manager expect a message thread; this one is it. No
 // display is opened: JUCE connects to one only when a window is made.
 int main (int argc, char** argv)
@@ -31,6 +35,10 @@ int main (int argc, char** argv)
         }
         arguments.add (juce::String::fromUTF8 (argv[i]));
     }
+#endif
+#if PALLIX_LIVE
+    if (arguments[0] == "live")
+        return pallix::LiveCommand::run (arguments);
 #endif
     return pallix::runCommandLine (arguments);
 }
