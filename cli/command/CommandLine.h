@@ -1,29 +1,12 @@
 #pragma once
 
 #include "cli/common/Problem.h"
+#include "cli/render/RenderOptions.h"
 
-#include <optional>
-#include <utility>
 #include <variant>
-#include <vector>
 
 namespace pallix
 {
-struct RenderOptions
-{
-    juce::StringArray inputs;
-    juce::String output;
-    juce::String preset; // empty: start where a new plug-in instance starts
-    std::vector<std::pair<juce::String, juce::String>> overrides;
-    juce::String key;
-    int jobs = 0;
-    bool overwrite = false; // replace outputs that exist already
-    bool force = false;     // also replace inputs with their renders
-    bool strict = false;    // damage and clipping fail a file instead of warning
-    bool dither = true;
-    bool autoThreshold = false; // --set threshold=auto: each file's own suggested threshold
-};
-
 enum class Verb
 {
     render,
