@@ -14,8 +14,6 @@ namespace pallix
 {
 namespace
 {
-Problem usageProblem (const juce::String& message) { return { exitUsage, message + " (see pallix help)" }; }
-
 float toDb (float linear) { return linear > 0.0f ? 20.0f * std::log10 (linear) : -INFINITY; }
 
 // Key levels bottom out at -120 dB, which means no level at all.
@@ -72,57 +70,6 @@ std::vector<AnalyzeCommand::Row> analyseAll (const std::vector<RenderTask>& task
 }
 } // namespace
 
-std::variant<AnalyzeOptions, Problem> AnalyzeCommand::parse (const juce::StringArray& arguments)
-{
-    AnalyzeOptions options;
-    for (int i = 1; i < arguments.size(); ++i)
-    {
-        auto argument = arguments[i];
-        if (! argument.startsWith ("-") || argument == "-")
-        {
-            options.inputs.add (argument);
-            continue;
-        }
-        if (argument == "--json")
-        {
-            options.json = true;
-            continue;
-        }
-
-        juce::String value;
-        if (argument.startsWith ("--") && argument.contains ("="))
-        {
-            value = argument.fromFirstOccurrenceOf ("=", false, false);
-            argument = argument.upToFirstOccurrenceOf ("=", false, false);
-        }
-        else if (argument == "--preset" || argument == "--set")
-        {
-            if (i + 1 >= arguments.size())
-                return usageProblem (argument + " needs a value");
-            value = arguments[++i];
-        }
-
-        if (argument == "--preset")
-            options.preset = value;
-        else if (argument == "--set")
-        {
-            if (! value.contains ("=") || value.startsWith ("="))
-                return usageProblem ("--set needs ID=VALUE, not " + value.quoted());
-            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
-            const auto text = value.fromFirstOccurrenceOf ("=", false, false).trim();
-            // The threshold is what analyze suggests; "auto" asks for just that.
-            if (! (id == gate::ids::threshold && text.equalsIgnoreCase ("auto")))
-                options.overrides.emplace_back (id, text);
-        }
-        else
-            return usageProblem ("unknown option " + argument.quoted() + " for analyze");
-    }
-
-    if (options.inputs.isEmpty())
-        return usageProblem ("analyze needs at least one input file or folder");
-    return options;
-}
-
 int AnalyzeCommand::run (const AnalyzeOptions& options)
 {
     AudioFiles files;
@@ -134,13 +81,13 @@ int AnalyzeCommand::run (const AnalyzeOptions& options)
     }
 
     gate::GateProcessor processor;
-    const GateSetup setup (options.preset, options.overrides, false);
+    const GateSetup setup (options.gate, false);
     if (auto problem = setup.applyTo (processor))
     {
         ConsoleReport::error (problem->message);
         return problem->exitCode;
     }
-    const auto choice = GateChoice::of (processor, options.overrides);
+    const auto choice = GateChoice::of (processor, options.gate.overrides);
 
     juce::StringArray failures;
     const auto rows = analyseAll (std::get<std::vector<RenderTask>> (found), choice, failures);

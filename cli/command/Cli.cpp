@@ -27,7 +27,7 @@ void printOut (const juce::String& text)
 
 int render (const RenderOptions& options)
 {
-    if (options.autoThreshold && options.key.isNotEmpty())
+    if (options.gate.autoThreshold && options.key.isNotEmpty())
         return fail ({ exitUsage, "threshold=auto measures each input as its own key; with --key, set the threshold" });
 
     // From here a signal only raises the flag; before, nothing exists that needs cleaning up.
@@ -51,7 +51,7 @@ int render (const RenderOptions& options)
     }
 
     // Every worker gets its own processor, set up the same way on this thread.
-    const GateSetup setup (options.preset, options.overrides, plan.getKeyFile() != juce::File());
+    const GateSetup setup (options.gate, plan.getKeyFile() != juce::File());
     const auto workers = (size_t) juce::jlimit (1, (int) plan.getTasks().size(), options.jobs);
     std::vector<std::unique_ptr<gate::GateProcessor>> processors;
     while (processors.size() < workers)
@@ -62,8 +62,8 @@ int render (const RenderOptions& options)
     }
 
     std::optional<AutoThreshold> autoThreshold;
-    if (options.autoThreshold)
-        autoThreshold.emplace (GateChoice::of (*processors.front(), options.overrides));
+    if (options.gate.autoThreshold)
+        autoThreshold.emplace (GateChoice::of (*processors.front(), options.gate.overrides));
 
     for (const auto& warning : plan.getWarnings())
         ConsoleReport::warning (warning);
@@ -107,14 +107,6 @@ int runCommandLine (const juce::StringArray& arguments)
         return exitUsage;
     }
 
-    if (arguments[0] == "analyze")
-    {
-        auto analyze = AnalyzeCommand::parse (arguments);
-        if (auto* problem = std::get_if<Problem> (&analyze))
-            return fail (*problem);
-        return AnalyzeCommand::run (std::get<AnalyzeOptions> (analyze));
-    }
-
     auto parsed = parseCommandLine (arguments);
     if (auto* problem = std::get_if<Problem> (&parsed))
         return fail (*problem);
@@ -139,6 +131,8 @@ int runCommandLine (const juce::StringArray& arguments)
         }
         case Verb::render:
             return render (command.render);
+        case Verb::analyze:
+            return AnalyzeCommand::run (command.analyze);
     }
     return exitUsage;
 }
