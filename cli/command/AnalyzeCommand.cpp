@@ -4,11 +4,10 @@
 #include "cli/render/ConsoleReport.h"
 #include "cli/command/GateSetup.h"
 #include "cli/common/Text.h"
+#include "cli/common/WorkerPool.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 namespace pallix
 {
@@ -40,23 +39,13 @@ std::vector<AnalyzeCommand::Row> analyseAll (const std::vector<RenderTask>& task
 {
     std::vector<AnalyzeCommand::Row> rows (tasks.size());
     std::vector<juce::String> problems (tasks.size());
-    std::atomic<size_t> next { 0 };
-    const auto work = [&]
+    WorkerPool pool ((size_t) juce::SystemStats::getNumCpus(), tasks.size());
+    pool.run ([&] (size_t, size_t index)
     {
-        for (auto index = next++; index < tasks.size(); index = next++)
-        {
-            rows[index].file = tasks[index].input;
-            if (! analyseFile (tasks[index].input, choice, rows[index].analysis))
-                problems[index] = "reading " + displayName (tasks[index].input) + " failed";
-        }
-    };
-
-    std::vector<std::thread> threads;
-    const auto workers = (size_t) juce::jlimit (1, juce::jmax (1, (int) tasks.size()), juce::SystemStats::getNumCpus());
-    for (size_t w = 0; w < workers; ++w)
-        threads.emplace_back (work);
-    for (auto& thread : threads)
-        thread.join();
+        rows[index].file = tasks[index].input;
+        if (! analyseFile (tasks[index].input, choice, rows[index].analysis))
+            problems[index] = "reading " + displayName (tasks[index].input) + " failed";
+    });
 
     std::vector<AnalyzeCommand::Row> read;
     for (size_t i = 0; i < rows.size(); ++i)
