@@ -64,18 +64,12 @@ int AnalyzeCommand::run (const AnalyzeOptions& options)
     AudioFiles files;
     auto found = BatchPlan::findInputs (options.inputs, files);
     if (auto* problem = std::get_if<Problem> (&found))
-    {
-        ConsoleReport::error (problem->message);
-        return problem->exitCode;
-    }
+        return ConsoleReport::fail (*problem);
 
     gate::GateProcessor processor;
     const GateSetup setup (options.gate, false);
     if (auto problem = setup.applyTo (processor))
-    {
-        ConsoleReport::error (problem->message);
-        return problem->exitCode;
-    }
+        return ConsoleReport::fail (*problem);
     const auto choice = GateChoice::of (processor, options.gate.overrides);
 
     juce::StringArray failures;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/analysis/Analysis.h"
-#include "cli/command/CommandLine.h"
+#include "cli/command/ArgumentParser.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "cli/command/CommandLine.h"
+#include "cli/command/ArgumentParser.h"
 
 #include "gate/GateParameters.h"
 
@@ -152,7 +152,7 @@ std::optional<Problem> parseAnalyze (const juce::StringArray& arguments, Analyze
 }
 } // namespace
 
-std::variant<Command, Problem> parseCommandLine (const juce::StringArray& arguments)
+std::variant<Command, Problem> ArgumentParser::parse (const juce::StringArray& arguments)
 {
     const auto verb = arguments[0];
     Command command;
@@ -185,7 +185,7 @@ std::variant<Command, Problem> parseCommandLine (const juce::StringArray& argume
     return command;
 }
 
-juce::String usageText()
+juce::String ArgumentParser::usage()
 {
     return "pallix: renders audio files through Pallix Gate, sample for sample as the plug-in does.\n"
            "\n"

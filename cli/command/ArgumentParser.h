@@ -31,8 +31,14 @@ struct Command
     AnalyzeOptions analyze;
 };
 
-// Reads the arguments after the program name; names are checked later, against the processor.
-std::variant<Command, Problem> parseCommandLine (const juce::StringArray& arguments);
+// Reads the arguments after the program name into the verb and its options. Preset and
+// parameter names are checked later, against the processor.
+class ArgumentParser
+{
+public:
+    static std::variant<Command, Problem> parse (const juce::StringArray& arguments);
 
-juce::String usageText();
+    // What `pallix help` prints.
+    static juce::String usage();
+};
 } // namespace pallix
