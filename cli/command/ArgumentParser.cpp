@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace pallix
 {
@@ -158,13 +159,17 @@ std::variant<Command, Problem> ArgumentParser::parse (const juce::StringArray& a
     Command command;
     if (verb == "help" || verb == "--help" || verb == "-h")
         return command;
-    if (verb == "presets" || verb == "params")
-    {
-        if (arguments.size() > 1)
-            return usageProblem (verb + " takes no arguments");
-        command.verb = verb == "presets" ? Verb::presets : Verb::params;
-        return command;
-    }
+    const std::pair<const char*, Verb> bareVerbs[] = {
+        { "presets", Verb::presets }, { "params", Verb::params }, { "--version", Verb::version }, { "-V", Verb::version }
+    };
+    for (const auto& [name, bareVerb] : bareVerbs)
+        if (verb == name)
+        {
+            if (arguments.size() > 1)
+                return usageProblem (verb + " takes no arguments");
+            command.verb = bareVerb;
+            return command;
+        }
 
     std::optional<Problem> problem;
     if (verb == "render")
@@ -195,6 +200,7 @@ juce::String ArgumentParser::usage()
            "  pallix presets                              list the factory and user presets\n"
            "  pallix params                               list the parameters, their ranges and defaults\n"
            "  pallix help                                 show this text\n"
+           "  pallix --version, -V                        print the name and version\n"
            "\n"
            "Render options:\n"
            "  -o, --output PATH    an output file for one input, else a folder (created if needed)\n"

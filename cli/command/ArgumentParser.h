@@ -13,7 +13,8 @@ enum class Verb
     analyze,
     presets,
     params,
-    help
+    help,
+    version
 };
 
 // What `pallix analyze` was asked to do.

@@ -37,6 +37,9 @@ int CommandRunner::run (const juce::StringArray& arguments)
         case Verb::help:
             printOut (ArgumentParser::usage());
             return exitOk;
+        case Verb::version:
+            printOut ("pallix " PALLIX_VERSION "\n");
+            return exitOk;
         case Verb::presets:
         {
             gate::GateProcessor processor;
