@@ -1,4 +1,5 @@
-#include "cli/command/Cli.h"
+#include "cli/command/CommandRunner.h"
+#include "cli/common/Problem.h"
 #include "cli/common/Text.h"
 
 #include "strake/processor/SafeText.h"
@@ -37,8 +38,8 @@ int main (int argc, char** argv)
     }
 #endif
 #if PALLIX_LIVE
-    if (arguments[0] == "live")
+    if (! arguments.isEmpty() && arguments[0] == "live")
         return pallix::LiveCommand::run (arguments);
 #endif
-    return pallix::runCommandLine (arguments);
+    return pallix::CommandRunner::run (arguments);
 }

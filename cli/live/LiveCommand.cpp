@@ -11,12 +11,6 @@ namespace pallix
 {
 namespace
 {
-int fail (const Problem& problem)
-{
-    ConsoleReport::error (problem.message);
-    return problem.exitCode;
-}
-
 // Which source to capture and how many channels it has; the default source when none is named.
 std::variant<LiveSession::Setup, Problem> findSource (const GraphDirectory& directory, const juce::String& wanted)
 {
@@ -55,7 +49,7 @@ int LiveCommand::run (const juce::StringArray& arguments)
 {
     auto parsed = LiveOptions::parse (arguments);
     if (auto* problem = std::get_if<Problem> (&parsed))
-        return fail (*problem);
+        return ConsoleReport::fail (*problem);
     return run (std::get<LiveOptions> (parsed));
 }
 
@@ -64,26 +58,26 @@ int LiveCommand::run (const LiveOptions& options)
     gate::GateProcessor processor;
     if (options.state != juce::File())
         if (auto problem = loadStateFile (processor, options.state))
-            return fail (*problem);
-    const GateSetup setup (options.preset, options.overrides, false);
+            return ConsoleReport::fail (*problem);
+    const GateSetup setup (GateSettings { options.preset, options.overrides, false }, false);
     if (auto problem = setup.applyTo (processor))
-        return fail (*problem);
+        return ConsoleReport::fail (*problem);
     for (const auto& warning : setup.warningsFor (processor))
         ConsoleReport::warning (warning);
 
     auto opened = PipeWireConnection::open();
     if (auto* problem = std::get_if<Problem> (&opened))
-        return fail (*problem);
+        return ConsoleReport::fail (*problem);
     auto& connection = *std::get<std::unique_ptr<PipeWireConnection>> (opened);
 
     GraphDirectory directory (connection.getCore());
     // The first answer lists the graph; the second carries the default source's metadata.
     if (! connection.roundtrip() || ! connection.roundtrip())
-        return fail ({ exitNoPipeWire, "PipeWire closed the connection" });
+        return ConsoleReport::fail ({ exitNoPipeWire, "PipeWire closed the connection" });
 
     auto found = findSource (directory, options.source);
     if (auto* problem = std::get_if<Problem> (&found))
-        return fail (*problem);
+        return ConsoleReport::fail (*problem);
     auto sessionSetup = std::get<LiveSession::Setup> (std::move (found));
     sessionSetup.learnSeconds = options.learnSeconds;
     sessionSetup.choice = GateChoice::of (processor, options.overrides);
