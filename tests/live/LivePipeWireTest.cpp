@@ -163,8 +163,9 @@ TEST_F (LivePipeWire, FollowsAQuantumChangeWithoutAGlitch)
     rig.run ({ "pw-metadata", "-n", "settings", "0", "clock.force-quantum", "1024" });
     player.join();
     const auto recorded = stopRecording();
-    // PipeWire itself may drop or repeat a piece of the stream where the quantum changes.
-    expectSameAsRender (input, render (file, settings), recorded, 0, 1);
+    // PipeWire's path shifts the stream where the quantum changes; the change may straddle two
+    // half seconds, and the stream shifts once.
+    expectSameAsRender (input, render (file, settings), recorded, 0, 2);
     live->signal (SIGINT);
     EXPECT_EQ (live->waitForExit (10.0), 0);
 }
