@@ -15,6 +15,7 @@ struct AnalyzeOptions
     juce::String preset;
     std::vector<std::pair<juce::String, juce::String>> overrides;
     bool json = false;
+    bool autoLowCut = false; // --set scLowCut=auto: suggest with the key low cut a hum or rumble floor calls for
 };
 
 // `pallix analyze`: measures files and suggests gate settings for them, as a table or JSON.

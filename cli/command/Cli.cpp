@@ -63,7 +63,11 @@ int render (const RenderOptions& options)
 
     std::optional<AutoThreshold> autoThreshold;
     if (options.autoThreshold)
-        autoThreshold.emplace (GateChoice::of (*processors.front(), options.overrides));
+    {
+        auto choice = GateChoice::of (*processors.front(), options.overrides);
+        choice.lowCutAuto = options.autoLowCut;
+        autoThreshold.emplace (std::move (choice));
+    }
 
     for (const auto& warning : plan.getWarnings())
         ConsoleReport::warning (warning);

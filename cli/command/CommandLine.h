@@ -22,6 +22,7 @@ struct RenderOptions
     bool strict = false;    // damage and clipping fail a file instead of warning
     bool dither = true;
     bool autoThreshold = false; // --set threshold=auto: each file's own suggested threshold
+    bool autoLowCut = false;    // --set scLowCut=auto: and a key low cut against a hum or rumble floor
 };
 
 enum class Verb
