@@ -123,7 +123,7 @@ def describe(clean, floor_db):
     silent = levels < floor_db - 20.0
     room = []
     # The floor alone, from 0.4 s after a sound (the gate's hold and release done) to just before the next.
-    for a, b in regions_of(silent, 80):
+    for a, b in regions_of(silent, 60):
         first = 0 if a == 0 else a + 40
         if b - 5 - first >= 20:
             room.append([first * WINDOW, (b - 5) * WINDOW])
@@ -174,7 +174,9 @@ def drum_loop(seed, bleed_db, floor_db):
     room = floor("pink", n, rng) * db_to_gain(floor_db)
     mix = hits + bleed + room
     onsets = [b * beat for b in range(n // beat)]
+    # The bleed is bright: a kick preset keeps it out of the key with its high cut.
     info = {"kind": "drums", "floorKind": "cymbal bleed", "floorDb": floor_db, "bleedPeakDb": bleed_db,
+            "args": ["--preset", "Tight Kick"],
             "roomTone": [], "speech": [[o, o + int(0.1 * RATE)] for o in onsets], "onsets": onsets}
     return mix, info
 
@@ -187,8 +189,8 @@ def take(case):
     pauses = [case["pause"] * rng.uniform(0.8, 1.2) for _ in sentences[:-1]] + [0.0]
     voice = speech(case["voice"], case["speed"], sentences, pauses)
     voice *= db_to_gain(case["peakDb"]) / np.max(np.abs(voice))
-    lead = int(case["lead"] * RATE)
-    clean = np.concatenate([np.zeros(lead), voice, np.zeros(lead)])
+    # Always a second of room tone after the last word, so every file has some to measure.
+    clean = np.concatenate([np.zeros(int(case["lead"] * RATE)), voice, np.zeros(RATE)])
     mix = clean + floor(case["floor"], len(clean), rng) * db_to_gain(case["floorDb"])
     room, speech_ranges, onsets = describe(clean, case["floorDb"])
     info = {k: case[k] for k in ("voice", "speed", "pause", "lead", "peakDb", "floorDb", "seed")}
@@ -216,7 +218,7 @@ def sweep():
     for kind in FLOOR_KINDS:
         for level in (-75, -65, -55, -45, -35):
             case = {"voice": VOICES[int(rng.integers(len(VOICES)))], "speed": SPEEDS[int(rng.integers(len(SPEEDS)))],
-                    "pause": [0.15, 0.4, 1.5][int(rng.integers(3))], "lead": [0.0, 0.0, 1.0][int(rng.integers(3))],
+                    "pause": [0.15, 0.4, 1.5][int(rng.integers(3))], "lead": [0.0, 1.0][int(rng.integers(2))],
                     "peakDb": float(-6 - 3 * int(rng.integers(9))), "floor": kind, "floorDb": float(level),
                     "seed": int(rng.integers(1 << 30))}
             case["name"] = f"speech-{kind}-{-level}"

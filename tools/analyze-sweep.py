@@ -59,34 +59,45 @@ def main(argv):
     files = sorted(glob.glob(os.path.join(corpus, "*.wav")))
     if "--grid" in argv:
         files = [f for f in files if os.path.basename(f).startswith("grid-")]
-    analysed = json.loads(subprocess.run([pallix, "analyze", "--json", *files, *extra],
-                                         check=True, capture_output=True, text=True).stdout)
+    infos = {f: json.load(open(f[:-4] + ".json")) for f in files}
+    # Files that name a preset of their own (the drum loop) are measured and rendered with it.
+    groups = {}
+    for f in files:
+        groups.setdefault(tuple(infos[f].get("args", [])), []).append(f)
+    rows, errors = [], []
     with tempfile.TemporaryDirectory() as out:
-        render = subprocess.run([pallix, "render", *files, "-o", out, "--set", "threshold=auto", *extra],
-                                capture_output=True, text=True)
-        rows = []
-        for path, row in zip(files, analysed):
-            info = json.load(open(path[:-4] + ".json"))
-            rendered = os.path.join(out, os.path.basename(path))
-            measured = {}
-            if row["suggestion"] and os.path.exists(rendered):
-                x, y = read_wav(path), read_wav(rendered)
-                if info["roomTone"]:
-                    measured["room"] = energy_db(y, info["roomTone"]) - energy_db(x, info["roomTone"])
-                measured["speech"] = energy_db(y, info["speech"]) - energy_db(x, info["speech"])
-                onset = int(0.02 * 48000)
-                changes = [energy_db(y, [(a, a + onset)]) - energy_db(x, [(a, a + onset)]) for a in info["onsets"]]
-                measured["onset"] = min(changes) if changes else None
-            rows.append((os.path.basename(path)[:-4], info, row, measured))
+        for args, group in groups.items():
+            analysed = json.loads(subprocess.run([pallix, "analyze", "--json", *group, *args, *extra],
+                                                 check=True, capture_output=True, text=True).stdout)
+            target = out if len(group) > 1 else os.path.join(out, os.path.basename(group[0]))
+            render = subprocess.run([pallix, "render", *group, "-o", target, "--set", "threshold=auto", *args, *extra],
+                                    capture_output=True, text=True)
+            errors += [line for line in render.stderr.splitlines() if "pallix:" in line and "no suggestion" not in line]
+            for path, row in zip(group, analysed):
+                rows.append((os.path.basename(path)[:-4], infos[path], row, measure(path, out, infos[path], row)))
+    rows.sort(key=lambda r: r[0])
 
     if "--grid" in argv:
         print_grid(rows)
     else:
         print_table(rows)
-    failed = [line for line in render.stderr.splitlines() if "no suggestion" not in line and "pallix:" in line]
-    for line in failed:
+    for line in errors:
         print(line, file=sys.stderr)
 
+
+def measure(path, out, info, row):
+    """Level changes from input to render over the room tone, the speech and each onset's first 20 ms."""
+    rendered = os.path.join(out, os.path.basename(path))
+    measured = {}
+    if row["suggestion"] and os.path.exists(rendered):
+        x, y = read_wav(path), read_wav(rendered)
+        if info["roomTone"]:
+            measured["room"] = energy_db(y, info["roomTone"]) - energy_db(x, info["roomTone"])
+        measured["speech"] = energy_db(y, info["speech"]) - energy_db(x, info["speech"])
+        onset = int(0.02 * 48000)
+        changes = [energy_db(y, [(a, a + onset)]) - energy_db(x, [(a, a + onset)]) for a in info["onsets"]]
+        measured["onset"] = min(changes) if changes else None
+    return measured
 
 def print_grid(rows):
     kinds = ["white", "rumble", "hum"]
@@ -115,6 +126,8 @@ def print_table(rows):
         s = row["suggestion"]
         sep = row["separationDb"]
         made = f"{info['floorKind']} {info['floorDb']:.0f}" + (f", peak {info['peakDb']:.0f}" if "peakDb" in info else "")
+        if info.get("args"):
+            made += ", " + " ".join(info["args"])
         if s:
             text = f"{s['threshold']:.1f} / {s['hysteresis']:.1f} / {s['range']:.1f}"
             if s.get("lowCutHz"):

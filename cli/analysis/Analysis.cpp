@@ -122,6 +122,7 @@ std::optional<std::variant<SuggestedSettings, juce::String>> suggestFrom (KeyLev
         cut->floorLowShare = key.floorLowShare;
         cut->lowCutHz = key.lowCutHz;
         cut->lowCutGainDb = key.lowCutGainDb;
+        cut->uncutFloorDb = key.floorDb;
         key = *cut;
         auto suggestion = suggestSettings (key, choice);
         if (auto* settings = std::get_if<SuggestedSettings> (&suggestion))

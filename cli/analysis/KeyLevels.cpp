@@ -193,7 +193,8 @@ KeyLevels KeyLevelMeter::result() const
         {
             const auto& band = bands[i + 1].meanSquares;
             const auto gain = (energyDb (band, activeWindows) - activeEnergy) - (energyDb (band, floorWindows) - floorEnergy);
-            if (gain > levels.lowCutGainDb + 1.0f)
+            // A higher cut takes more of the words' own low end: it has to earn its place.
+            if (gain > levels.lowCutGainDb + 2.0f)
             {
                 levels.lowCutGainDb = gain;
                 levels.lowCutHz = KeyLevels::lowCutsTried[i];

@@ -3,6 +3,7 @@
 #include "gate/KeyPath.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace pallix
@@ -39,9 +40,13 @@ struct KeyLevels
     float floorLowShare = 0.0f;      // share of the floor's energy below lowFloorHz
     float lowCutHz = 0.0f;           // the key low cut that parts floor and activity most; 0: none helps
     float lowCutGainDb = 0.0f;       // the separation it adds
+    // When these levels are of the key through that low cut: the floor as recorded, which is
+    // what the range takes down.
+    std::optional<float> uncutFloorDb;
 
     float separationDb() const { return activityDb - floorDb; }
-    bool floorIsLow() const { return floorLowShare >= 0.5f; }
+    // "Most" with a margin: the band's own filter lets some energy just above it through.
+    bool floorIsLow() const { return floorLowShare >= 0.6f; }
 };
 
 class KeyLevelMeter

@@ -13,8 +13,6 @@ juce::String dBFS (float value) { return juce::String (value, 1) + " dBFS"; }
 constexpr int minimumWindows = 100; // one second of 10 ms windows
 constexpr int minimumActiveWindows = 5;
 constexpr float lowestThreshold = -80.0f; // the parameter's range
-constexpr float shareOfRoomAboveLowest = 0.25f;
-constexpr float maximumLiftDb = 6.0f;
 constexpr float shallowestRangeDb = 10.0f;
 constexpr float smoothKneeHalfWidthDb = 3.0f; // the expander's curve is straight beyond this
 } // namespace
@@ -60,7 +58,7 @@ std::variant<SuggestedSettings, juce::String> suggestSettings (const KeyLevels& 
     const auto& current = choice.gate;
     const auto closeLine = key.floorPeakDb + floorMarginDb;
     const auto comfortable = key.activityDb - activityMarginDb;
-    auto hysteresis = choice.hysteresisFixed ? current.hysteresis : std::clamp (key.floorPeakSpreadDb, 2.0f, 6.0f);
+    auto hysteresis = choice.hysteresisFixed ? current.hysteresis : std::clamp (key.floorPeakSpreadDb, 2.0f, 4.0f);
     if (! choice.hysteresisFixed && closeLine + hysteresis > comfortable)
         hysteresis = std::max (1.0f, comfortable - closeLine);
     auto threshold = closeLine + hysteresis;
@@ -73,11 +71,10 @@ std::variant<SuggestedSettings, juce::String> suggestSettings (const KeyLevels& 
     if (comfortable < lowestThreshold)
         return "the activity (" + dBFS (key.activityDb) + ") is too quiet for the lowest threshold, "
                + decibels (lowestThreshold);
-    threshold += std::clamp (shareOfRoomAboveLowest * (comfortable - threshold), 0.0f, maximumLiftDb);
 
     auto range = current.range;
     if (current.style != gate::Style::ducker && ! choice.rangeFixed)
-        range = std::clamp (key.floorDb - floorTargetDb, std::min (shallowestRangeDb, current.range), current.range);
+        range = std::clamp (key.uncutFloorDb.value_or (key.floorDb) - floorTargetDb, std::min (shallowestRangeDb, current.range), current.range);
 
     if (current.style == gate::Style::smooth)
     {
@@ -92,7 +89,9 @@ std::variant<SuggestedSettings, juce::String> suggestSettings (const KeyLevels& 
     if (key.separationDb() < clearSeparationDb)
         warnings.add ("floor and activity lie only " + decibels (key.separationDb()) + " apart (" + levels + ")");
     if (threshold > comfortable)
-        warnings.add ("the threshold sits " + decibels (key.activityDb - threshold) + " from the activity: quiet syllables may open the gate late or not at all");
+        warnings.add ("the threshold lies " + (threshold <= key.activityDb ? decibels (key.activityDb - threshold) + " under"
+                                                                             : decibels (threshold - key.activityDb) + " over")
+                      + " the activity: quiet syllables may open the gate late or not at all");
     if (! warnings.isEmpty())
         warnings.add ("listen before trusting it" + hint.replace ("; ", ", "));
 

@@ -38,11 +38,12 @@ struct SuggestedSettings
 //   clearSeparationDb: a suggestion with a warning;
 // - the close line (threshold - hysteresis) sits floorMarginDb above the floor's loudest
 //   peaks, so the floor alone never holds the gate open; the hysteresis is how far those
-//   stand above the floor's typical peak (2 to 6 dB), so a word's tail that falls through
-//   the floor's band closes the gate once;
+//   stand above the floor's typical peak (2 to 4 dB), so a word's tail that falls through
+//   the floor's band closes the gate once; the threshold goes no higher, so the first
+//   syllable of a word opens the gate as soon as it stands out of the floor;
 // - the threshold stays activityMarginDb under the activity where it can (the hysteresis
-//   narrows to 1 dB first), and then goes a quarter of the room left, at most 6 dB, up;
-//   above the activity's typical peak less 3 dB it would cut words: no suggestion;
+//   narrows to 1 dB first); above the activity's typical peak less 3 dB it would cut
+//   words: no suggestion;
 // - Smooth also lifts the threshold until the floor's peaks lie range / (ratio - 1) under
 //   it, where the expander reaches its full range, and otherwise suggests the range it does reach;
 // - the range takes the floor down to floorTargetDb, never deeper than the style's range

@@ -32,29 +32,26 @@ struct AnalyzeCorpus : RenderFolder
 
 TEST_F (AnalyzeCorpus, FloorAndActivityOfKnownSignalsAndWhatIsSuggested)
 {
-    enum class Says
-    {
-        clean,   // a suggestion, no warning
-        warning, // a suggestion with a warning
-        refusal  // no suggestion
-    };
     const struct
     {
         const char* name;
         float floorDb, activityDb;
-        Says says;
-        float lowCutHz; // suggested for the floor; 0: none
+        const char* says; // "" a suggestion; "warning: ..." one with a warning saying that; else the reason there is none
+        float lowCutHz;   // suggested for the floor; 0: none
     } cases[] = {
-        // One take (peaks at -12 dBFS) over floors made at an exact RMS level.
-        { "grid-white-75", -75.0f, -27.9f, Says::clean, 0.0f },
-        { "grid-white-55", -55.0f, -27.9f, Says::clean, 0.0f },
-        { "grid-white-40", -39.8f, -27.5f, Says::warning, 0.0f },
-        { "grid-rumble-70", -70.3f, -27.9f, Says::clean, 0.0f },
-        { "grid-hum-50", -50.0f, -27.9f, Says::warning, 200.0f },
-        // Other voices and levels, no room tone before the first word.
-        { "speech-pink-45", -45.0f, -22.0f, Says::warning, 0.0f },
-        { "speech-fan-35", -34.5f, -30.0f, Says::refusal, 0.0f },
-        { "drums-bleed-35", -56.4f, -15.0f, Says::clean, 0.0f },
+        // One take (peaks at -12 dBFS): its activity stays put as the floor rises, and the
+        // floor reads as made whatever the words.
+        { "grid-white-75", -75.0f, -29.0f, "", 0.0f },
+        { "grid-white-55", -55.0f, -29.0f, "", 0.0f },
+        { "grid-white-40", -39.8f, -28.9f, "warning: floor and activity lie only 10.8 dB apart", 0.0f },
+        { "grid-rumble-70", -70.3f, -29.0f, "", 0.0f },
+        { "grid-hum-55", -55.0f, -29.0f, "", 400.0f },
+        // Other voices, speeds and levels; the first two start with a word, no room tone before it.
+        { "speech-white-55", -54.8f, -43.7f, "warning: floor and activity lie only 11.1 dB apart", 0.0f },
+        { "speech-pink-75", -75.3f, -34.5f, "", 0.0f },
+        { "speech-hum-45", -44.4f, -37.6f, "6.8 dB apart (floor -44.4 dBFS, activity -37.6 dBFS)", 400.0f },
+        { "speech-fan-35", -34.5f, -34.6f, "the level is steady", 0.0f },
+        { "drums-bleed-35", -56.4f, -13.3f, "", 0.0f },
     };
 
     juce::StringArray names;
@@ -75,24 +72,25 @@ TEST_F (AnalyzeCorpus, FloorAndActivityOfKnownSignalsAndWhatIsSuggested)
         SCOPED_TRACE (expected.name);
         EXPECT_NEAR ((double) row["floorDb"], expected.floorDb, 0.5);
         EXPECT_NEAR ((double) row["activityDb"], expected.activityDb, 0.5);
-        EXPECT_NEAR ((double) row["separationDb"], (double) row["activityDb"] - (double) row["floorDb"], 0.02);
-        EXPECT_EQ ((double) row["lowCutHz"], expected.lowCutHz) << juce::JSON::toString (row);
+        if (! row["separationDb"].isVoid())
+            EXPECT_NEAR ((double) row["separationDb"], (double) row["activityDb"] - (double) row["floorDb"], 0.02);
+        EXPECT_EQ (row["lowCutHz"].isVoid() ? 0.0 : (double) row["lowCutHz"], expected.lowCutHz);
 
         const auto& suggestion = row["suggestion"];
-        switch (expected.says)
+        const juce::String says (expected.says);
+        if (says.isEmpty() || says.startsWith ("warning: "))
         {
-            case Says::clean:
-                ASSERT_TRUE (suggestion.isObject()) << row["noSuggestion"].toString();
+            ASSERT_TRUE (suggestion.isObject()) << row["noSuggestion"].toString();
+            if (says.isEmpty())
                 EXPECT_TRUE (suggestion["warning"].isVoid()) << suggestion["warning"].toString();
-                break;
-            case Says::warning:
-                ASSERT_TRUE (suggestion.isObject()) << row["noSuggestion"].toString();
-                EXPECT_TRUE (suggestion["warning"].toString().contains ("apart")) << suggestion["warning"].toString();
-                break;
-            case Says::refusal:
-                EXPECT_TRUE (suggestion.isVoid());
-                EXPECT_TRUE (row["noSuggestion"].toString().contains ("dBFS")) << row["noSuggestion"].toString();
-                break;
+            else
+                EXPECT_TRUE (suggestion["warning"].toString().startsWith (says.fromFirstOccurrenceOf (": ", false, false)))
+                    << suggestion["warning"].toString();
+        }
+        else
+        {
+            EXPECT_TRUE (suggestion.isVoid());
+            EXPECT_TRUE (row["noSuggestion"].toString().contains (says)) << row["noSuggestion"].toString();
         }
         // Clear of the floor's loudest peaks by the hysteresis, and under the activity's.
         if (suggestion.isObject())
@@ -104,28 +102,37 @@ TEST_F (AnalyzeCorpus, FloorAndActivityOfKnownSignalsAndWhatIsSuggested)
     }
 }
 
-// A hum floor: analyze names the low cut that parts it; render uses it only when asked.
+// A hum floor too close to the words: analyze names the low cut that parts them and
+// suggests with it when asked; render uses it only then.
 TEST_F (AnalyzeCorpus, AKeyLowCutForHumOnlyWhenAskedFor)
 {
-    generate ({ "grid-hum-45" });
-    const auto plain = analyze ({ "grid-hum-45.wav" });
-    const auto cut = analyze ({ "grid-hum-45.wav", "--set", "scLowCut=auto" });
+    generate ({ "speech-hum-45" });
+    const auto plain = analyze ({ "speech-hum-45.wav" });
+    const auto cut = analyze ({ "speech-hum-45.wav", "--set", "scLowCut=auto" });
+    ASSERT_TRUE (plain[0]["suggestion"].isVoid()) << juce::JSON::toString (plain);
+    EXPECT_TRUE (plain[0]["noSuggestion"].toString().contains ("try --set scLowCut=auto")) << juce::JSON::toString (plain);
     ASSERT_TRUE (cut[0]["suggestion"].isObject()) << juce::JSON::toString (cut);
     const auto lowCut = (double) cut[0]["suggestion"]["lowCutHz"];
     EXPECT_EQ (lowCut, (double) plain[0]["lowCutHz"]);
-    EXPECT_TRUE (plain[0]["suggestion"].isVoid() || plain[0]["suggestion"]["lowCutHz"].isVoid());
-    // Through the low cut the hum lies further under the activity.
-    EXPECT_GT ((double) cut[0]["separationDb"], (double) plain[0]["separationDb"] + 6.0);
+    // Through the low cut the hum lies far under the activity; the range still takes the
+    // floor as recorded (-44.4 dBFS) down, to -90 dBFS if the style's range reaches.
+    EXPECT_GT ((double) cut[0]["separationDb"], 20.0);
+    EXPECT_NEAR ((double) cut[0]["floorDb"], -64.6, 0.5);
+    EXPECT_EQ ((double) cut[0]["suggestion"]["range"], 40.0);
 
-    const auto withCut = PallixCommand::run (folder, { "render", "grid-hum-45.wav", "-o", "cut.wav", "--set", "threshold=auto",
+    const auto withCut = PallixCommand::run (folder, { "render", "speech-hum-45.wav", "-o", "cut.wav", "--set", "threshold=auto",
                                                         "--set", "scLowCut=auto" });
     ASSERT_EQ (withCut.exitCode, 0) << withCut.output;
-    EXPECT_TRUE (withCut.output.contains ("key low cut " + juce::String (lowCut, 0) + " Hz)")) << withCut.output;
+    EXPECT_TRUE (withCut.output.contains ("threshold " + juce::String ((double) cut[0]["suggestion"]["threshold"], 1)
+                                          + " dB, hysteresis " + juce::String ((double) cut[0]["suggestion"]["hysteresis"], 1)
+                                          + " dB, key low cut " + juce::String (lowCut, 0) + " Hz)"))
+        << withCut.output;
 
-    const auto without = PallixCommand::run (folder, { "render", "grid-hum-45.wav", "-o", "plain.wav", "--set", "threshold=auto" });
-    EXPECT_FALSE (without.output.contains ("key low cut")) << without.output;
+    const auto without = PallixCommand::run (folder, { "render", "speech-hum-45.wav", "-o", "plain.wav", "--set", "threshold=auto" });
+    EXPECT_EQ (without.exitCode, 1) << without.output;
+    EXPECT_TRUE (without.output.contains ("threshold=auto has no suggestion")) << without.output;
 
-    const auto alone = PallixCommand::run (folder, { "render", "grid-hum-45.wav", "-o", "alone.wav", "--set", "scLowCut=auto" });
+    const auto alone = PallixCommand::run (folder, { "render", "speech-hum-45.wav", "-o", "alone.wav", "--set", "scLowCut=auto" });
     EXPECT_EQ (alone.exitCode, 2);
     EXPECT_TRUE (alone.output.contains ("scLowCut=auto comes with threshold=auto")) << alone.output;
 }

@@ -165,17 +165,16 @@ TEST (SettingsSuggestion, TheRulePlacesTheLinesBetweenFloorAndActivity)
     classic.gate.hysteresis = 4.0f;
     classic.gate.range = 40.0f;
 
-    // Close line 1 dB over the floor's peaks (-42), the hysteresis the floor's peak spread (3),
-    // then a quarter of the room up to 6 dB under the activity (-31): -39 + 2.
+    // Close line 1 dB over the floor's peaks (-42), the hysteresis the floor's peak spread (3).
     const auto plain = std::get<pallix::SuggestedSettings> (pallix::suggestSettings (levels, classic));
-    EXPECT_FLOAT_EQ (plain.threshold, -37.0f);
+    EXPECT_FLOAT_EQ (plain.threshold, -39.0f);
     EXPECT_FLOAT_EQ (plain.hysteresis, 3.0f);
     EXPECT_FLOAT_EQ (plain.range, 35.0f); // the floor taken to -90 dBFS
     EXPECT_TRUE (plain.warning.isEmpty()) << plain.warning;
     EXPECT_EQ (plain.lowCutHz, 0.0f);
 
-    // A spread too narrow or too wide is held to 2 to 6 dB.
-    for (const auto& [spread, expected] : { std::pair { 0.3f, 2.0f }, std::pair { 9.0f, 6.0f } })
+    // A spread too narrow or too wide is held to 2 to 4 dB.
+    for (const auto& [spread, expected] : { std::pair { 0.3f, 2.0f }, std::pair { 9.0f, 4.0f } })
     {
         auto spreadOut = levels;
         spreadOut.floorPeakSpreadDb = spread;
@@ -217,7 +216,7 @@ TEST (SettingsSuggestion, TheRulePlacesTheLinesBetweenFloorAndActivity)
     fixed.gate.hysteresis = 10.0f;
     const auto kept = std::get<pallix::SuggestedSettings> (pallix::suggestSettings (levels, fixed));
     EXPECT_FLOAT_EQ (kept.hysteresis, 10.0f);
-    EXPECT_NEAR (kept.threshold, -32.0f + 0.25f, 0.06f);
+    EXPECT_FLOAT_EQ (kept.threshold, -32.0f);
     EXPECT_FLOAT_EQ (kept.range, 40.0f);
     fixed.gate.hysteresis = 25.0f;
     EXPECT_TRUE (std::holds_alternative<juce::String> (pallix::suggestSettings (levels, fixed)));
