@@ -99,21 +99,31 @@ std::optional<double> openShareWith (const juce::File& file, const Header& heade
     return total > 0 ? (double) open / (double) total : 0.0;
 }
 
-std::optional<KeyLevels> measureKey (const juce::File& file, const Header& header, float lowCutHz, float highCutHz)
+std::optional<KeyLevels> measureKey (const juce::File& file, const Header& header, float lowCutHz, float highCutHz,
+                                     bool tryLowCuts = false)
 {
-    KeyLevelMeter key (header.sampleRate, measuredChannels (header), lowCutHz, highCutHz);
+    KeyLevelMeter key (header.sampleRate, measuredChannels (header), lowCutHz, highCutHz, tryLowCuts);
     juce::StringArray warnings;
     if (! readThrough (file, warnings, [&key] (const float* const* audio, int count) { key.process (audio, count); }))
         return std::nullopt;
     return key.result();
 }
 
-// The suggestion from the key as measured, or, under scLowCut=auto with a floor a low cut
-// parts from the activity, from the key measured again through that low cut (`key` then
-// holds that measurement, still describing the floor as recorded).
+// The suggestion from the key as measured (a low floor read again for the low cut that parts
+// it from the activity), or, under scLowCut=auto with such a cut, from the key measured again
+// through it (`key` then holds that measurement, still describing the floor as recorded).
 std::optional<std::variant<SuggestedSettings, juce::String>> suggestFrom (KeyLevels& key, const juce::File& file,
                                                                          const Header& header, const GateChoice& choice)
 {
+    // Only a low floor is worth reading again through each low cut.
+    if (key.floorIsLow())
+    {
+        const auto tried = measureKey (file, header, choice.lowCutHz, choice.highCutHz, true);
+        if (! tried)
+            return std::nullopt;
+        key.lowCutHz = tried->lowCutHz;
+        key.lowCutGainDb = tried->lowCutGainDb;
+    }
     if (choice.lowCutAuto && key.lowCutHz > choice.lowCutHz)
     {
         auto cut = measureKey (file, header, key.lowCutHz, choice.highCutHz);

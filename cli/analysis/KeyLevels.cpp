@@ -40,16 +40,17 @@ float lowestCrowd (const std::vector<float>& sorted)
 }
 } // namespace
 
-KeyLevelMeter::KeyLevelMeter (double sampleRate, int channels, float lowCutHz, float highCutHz)
+KeyLevelMeter::KeyLevelMeter (double sampleRate, int channels, float lowCutHz, float highCutHz, bool tryLowCuts)
     : numChannels (std::clamp (channels, 1, 2)),
-      windowLength (std::max (1, (int) std::lround (sampleRate * KeyLevels::windowSeconds)))
+      windowLength (std::max (1, (int) std::lround (sampleRate * KeyLevels::windowSeconds))),
+      bands (tryLowCuts ? 1 + KeyLevels::lowCutsTried.size() : 1)
 {
     keyPath.prepare (sampleRate);
     keyPath.setCutoffs (lowCutHz, highCutHz);
     for (auto& band : bands)
         band.path.prepare (sampleRate);
     bands[0].path.setCutoffs (lowCutHz, std::min (highCutHz, KeyLevels::lowFloorHz));
-    for (size_t i = 0; i < KeyLevels::lowCutsTried.size(); ++i)
+    for (size_t i = 0; i + 1 < bands.size(); ++i)
         bands[i + 1].path.setCutoffs (std::max (lowCutHz, KeyLevels::lowCutsTried[i]), highCutHz);
 }
 
@@ -189,7 +190,7 @@ KeyLevels KeyLevelMeter::result() const
     levels.floorLowShare = std::clamp (std::pow (10.0f, (energyDb (bands[0].meanSquares, floorWindows) - floorEnergy) / 10.0f), 0.0f, 1.0f);
     if (levels.floorIsLow())
     {
-        for (size_t i = 0; i < KeyLevels::lowCutsTried.size(); ++i)
+        for (size_t i = 0; i + 1 < bands.size(); ++i)
         {
             const auto& band = bands[i + 1].meanSquares;
             const auto gain = (energyDb (band, activeWindows) - activeEnergy) - (energyDb (band, floorWindows) - floorEnergy);

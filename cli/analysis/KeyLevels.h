@@ -52,7 +52,9 @@ struct KeyLevels
 class KeyLevelMeter
 {
 public:
-    KeyLevelMeter (double sampleRate, int numChannels, float lowCutHz, float highCutHz);
+    // `tryLowCuts`: also run the key through each of lowCutsTried, for lowCutHz; without it
+    // (a third of the work) lowCutHz stays 0 and only floorLowShare tells a low floor.
+    KeyLevelMeter (double sampleRate, int numChannels, float lowCutHz, float highCutHz, bool tryLowCuts = false);
 
     // Feeds the next samples of the audio (one or two channels) as the key.
     void process (const float* const* channels, int numSamples);
@@ -80,7 +82,7 @@ private:
     float windowPeak = 0.0f;
     int inWindow = 0;
     std::vector<float> rmsDb, peakDb, meanSquares;
-    // [0]: below lowFloorHz; then one per entry of lowCutsTried.
-    std::array<Band, 1 + KeyLevels::lowCutsTried.size()> bands;
+    // [0]: below lowFloorHz; then, when trying them, one per entry of lowCutsTried.
+    std::vector<Band> bands;
 };
 } // namespace pallix
