@@ -20,6 +20,8 @@ packages=(
     lsp-plugins-lv2 calf-plugins zam-plugins ardour-lv2-plugins
     # scripts/package.sh and scripts/test-package.sh: the .deb checked the way Debian checks, the zip
     dpkg-dev lintian man-db zip unzip appstream
+    # tools/analyze-corpus.py, which the analyze tests and sweep run
+    espeak-ng sox python3-numpy
     # only to rebuild resources/ (resources/fetch-fonts.sh, resources/draw-logo.py)
     fonts-inter fonts-roboto-unhinted python3-fonttools python3-pil
 )
