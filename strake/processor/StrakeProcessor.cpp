@@ -75,6 +75,8 @@ StrakeProcessor::StrakeProcessor (juce::AudioProcessorValueTreeState::ParameterL
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
     jassert (bypassParameter != nullptr);
+    if (wrapperType != wrapperType_LV2)
+        wrapperBypassParameter = bypassParameter;
     addListener (this);
     processorLayoutsChanged();
 }
@@ -162,7 +164,7 @@ void StrakeProcessor::prepareToPlay (double sr, int maximumBlockSize)
     crossfadeLength = juce::jmax (1, (int) std::lrint (sr * 0.01));
 
     bypassSmoother.reset ((int) std::floor (sr * 0.03));
-    bypassSmoother.setCurrentAndTargetValue (bypassParameter->get() ? 0.0f : 1.0f);
+    bypassSmoother.setCurrentAndTargetValue (isBypassed() ? 0.0f : 1.0f);
     deltaSmoother.reset ((int) std::floor (sr * 0.02));
     deltaSmoother.setCurrentAndTargetValue (deltaOn.load() ? 1.0f : 0.0f);
 
@@ -199,7 +201,13 @@ double StrakeProcessor::getTailLengthSeconds() const
     return preparedRate > 0.0 ? getLatencySamples() / preparedRate : 0.0;
 }
 
-juce::AudioProcessorParameter* StrakeProcessor::getBypassParameter() const { return bypassParameter; }
+juce::AudioProcessorParameter* StrakeProcessor::getBypassParameter() const { return wrapperBypassParameter; }
+
+void StrakeProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedValueSetter<bool> byHost (bypassedByHost, true);
+    processBlock (buffer, midi);
+}
 
 bool StrakeProcessor::provideDry (juce::AudioBuffer<float>&, int, int) { return false; }
 
@@ -255,7 +263,7 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (sidechain != nullptr)
         sanitise (*sidechain);
 
-    if (snapBypass && bypassParameter->get())
+    if (snapBypass && isBypassed())
     {
         const auto latency = requiredLatency();
         if (latency >= 0)
@@ -310,7 +318,7 @@ void StrakeProcessor::handleLongPause (juce::int64 hostPosition, juce::uint32 no
     clearWarmUp();
     snapBypass = ! continuous;
 
-    if (continuous && ! bypassParameter->get())
+    if (continuous && ! isBypassed())
         bypassSmoother.setCurrentAndTargetValue (0.0f);
 }
 
@@ -347,7 +355,7 @@ void StrakeProcessor::pushDry (juce::AudioBuffer<float>& main, int numSamples)
 
 void StrakeProcessor::updateBypassSmoother()
 {
-    const auto target = bypassParameter->get() ? 0.0f : 1.0f;
+    const auto target = isBypassed() ? 0.0f : 1.0f;
     if (std::exchange (snapBypass, false))
         bypassSmoother.setCurrentAndTargetValue (target);
     else
