@@ -1,5 +1,6 @@
 #include "strake/processor/StrakeProcessor.h"
 
+#include "strake/processor/MessageThread.h"
 #include "strake/processor/PluginState.h"
 #include "strake/processor/SafeText.h"
 
@@ -503,7 +504,7 @@ void StrakeProcessor::processFullyBypassed (juce::AudioBuffer<float>& main, int 
         // The product's DSP, which reports latency, is not running: the host must still hear
         // of a change, or its compensation and the dry path disagree.
         if (target != getLatencySamples())
-            setLatencySamples (target);
+            latencyReporter.report (target);
     }
 
     for (int c = 0; c < dryChannels (main); ++c)
@@ -624,13 +625,13 @@ void StrakeProcessor::reportLatency (int samples)
             if (required >= 0 && required != samples)
                 return; // stale: the parameter moved on since this block read it
         }
-        setLatencySamples (samples);
+        latencyReporter.report (samples, preparing.load());
     }
 }
 
 void StrakeProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! isMessageThread())
         return;
 
     recordGestureValue (parameterIndex, newValue);
@@ -640,7 +641,7 @@ void StrakeProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int
 
     const auto required = requiredLatency();
     if (required >= 0 && required != getLatencySamples())
-        setLatencySamples (required);
+        latencyReporter.report (required);
 }
 
 void StrakeProcessor::setMatch (bool shouldBeOn) noexcept
@@ -691,7 +692,7 @@ void StrakeProcessor::editTreeFromParameterCallback (Edit&& edit)
 
 void StrakeProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! isMessageThread())
         return;
 
     // A preset load or an A/B switch has begun its own transaction: all it moves is one step.
@@ -708,7 +709,7 @@ void StrakeProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProc
 
 void StrakeProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (isMessageThread())
         openGestures.erase (std::remove (openGestures.begin(), openGestures.end(), parameterIndex), openGestures.end());
 }
 

@@ -3,6 +3,7 @@
 #include "strake/processor/ABCompare.h"
 #include "strake/processor/CrossfadeDelayLine.h"
 #include "strake/processor/FactoryPreset.h"
+#include "strake/processor/LatencyReporter.h"
 #include "strake/processor/LevelMeterSource.h"
 #include "strake/processor/LoudnessMatch.h"
 #include "strake/processor/PresetManager.h"
@@ -188,6 +189,7 @@ private:
     LoudnessMatch loudnessMatch;
 
     int cachedLatency = 0;
+    LatencyReporter latencyReporter { *this };
     bool freshStart = true;
     std::atomic<bool> resetRequested { false };
     bool snapBypass = true;

@@ -31,7 +31,7 @@ class UridMap
 public:
     LV2_URID map (const char* uri)
     {
-        const auto found = ids.emplace (uri, (LV2_URID)ids.size () + 1);
+        const auto found = ids.emplace (uri, (LV2_URID)ids.size() + 1);
         return found.first->second;
     }
 
@@ -45,36 +45,36 @@ private:
 class LilvHostedGate
 {
 public:
-    LilvHostedGate ()
+    LilvHostedGate()
     {
-        const auto bundle = juce::File (PALLIX_LV2_BINARY).getParentDirectory ().getFullPathName () + "/";
-        auto* bundleUri = lilv_new_file_uri (world, nullptr, bundle.toRawUTF8 ());
+        const auto bundle = juce::File (PALLIX_LV2_BINARY).getParentDirectory().getFullPathName() + "/";
+        auto* bundleUri = lilv_new_file_uri (world, nullptr, bundle.toRawUTF8());
         lilv_world_load_bundle (world, bundleUri);
         lilv_node_free (bundleUri);
 
-        auto* uri = lilv_new_uri (world, pluginUri.c_str ());
+        auto* uri = lilv_new_uri (world, pluginUri.c_str());
         plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
         lilv_node_free (uri);
         if (plugin == nullptr)
             return;
 
-        instance = lilv_plugin_instantiate (plugin, rate, features.data ());
+        instance = lilv_plugin_instantiate (plugin, rate, features.data());
         if (instance == nullptr)
             return;
 
         for (int i = 0; i < 4; ++i)
-            connect ("audio_in_" + std::to_string (i + 1), input[(size_t)i].data ());
+            connect ("audio_in_" + std::to_string (i + 1), input[(size_t)i].data());
         for (int i = 0; i < 2; ++i)
-            connect ("audio_out_" + std::to_string (i + 1), output[(size_t)i].data ());
-        connect ("in", eventsIn.data ());
-        connect ("out", eventsOut.data ());
+            connect ("audio_out_" + std::to_string (i + 1), output[(size_t)i].data());
+        connect ("in", eventsIn.data());
+        connect ("out", eventsOut.data());
         connect ("latency", &reportedLatency);
         connect ("freeWheeling", &freeWheeling);
         connect ("enabled", &enabled);
         lilv_instance_activate (instance);
     }
 
-    ~LilvHostedGate ()
+    ~LilvHostedGate()
     {
         if (instance != nullptr)
         {
@@ -84,7 +84,7 @@ public:
         lilv_world_free (world);
     }
 
-    bool isRunning () const { return instance != nullptr; }
+    bool isRunning() const { return instance != nullptr; }
 
     // Queues a parameter change for the next block, as a host's generic controls send it.
     void setParameter (const char* id, float plainValue) { pending.push_back ({id, plainValue}); }
@@ -96,9 +96,9 @@ public:
         for (int i = 0; i < blockSize; ++i, ++position)
             input[0][(size_t)i] = input[1][(size_t)i] = source (position);
 
-        writeEvents ();
-        auto* sent = reinterpret_cast<LV2_Atom_Sequence*> (eventsOut.data ());
-        sent->atom = {(uint32_t)eventsOut.size (), urids.map (LV2_ATOM__Chunk)};
+        writeEvents();
+        auto* sent = reinterpret_cast<LV2_Atom_Sequence*> (eventsOut.data());
+        sent->atom = {(uint32_t)eventsOut.size(), urids.map (LV2_ATOM__Chunk)};
         lilv_instance_run (instance, blockSize);
 
         int parameterEvents = 0;
@@ -113,8 +113,8 @@ public:
         return parameterEvents;
     }
 
-    const float* left () const { return output[0].data (); }
-    long samplesRun () const { return position; }
+    const float* left() const { return output[0].data(); }
+    long samplesRun() const { return position; }
 
     float enabled = 1.0f;
     float reportedLatency = -1.0f;
@@ -122,16 +122,16 @@ public:
 private:
     void connect (const std::string& symbol, void* data)
     {
-        auto* node = lilv_new_string (world, symbol.c_str ());
+        auto* node = lilv_new_string (world, symbol.c_str());
         const auto* port = lilv_plugin_get_port_by_symbol (plugin, node);
         lilv_node_free (node);
         ASSERT_NE (port, nullptr) << symbol;
         lilv_instance_connect_port (instance, lilv_port_get_index (plugin, port), data);
     }
 
-    void writeEvents ()
+    void writeEvents()
     {
-        lv2_atom_forge_set_buffer (&forge, eventsIn.data (), eventsIn.size ());
+        lv2_atom_forge_set_buffer (&forge, eventsIn.data(), eventsIn.size());
         LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
         for (const auto& change : pending)
@@ -141,13 +141,13 @@ private:
             lv2_atom_forge_frame_time (&forge, 0);
             lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
             lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
-            lv2_atom_forge_urid (&forge, urids.map (property.c_str ()));
+            lv2_atom_forge_urid (&forge, urids.map (property.c_str()));
             lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
             lv2_atom_forge_float (&forge, change.value);
             lv2_atom_forge_pop (&forge, &object);
         }
         lv2_atom_forge_pop (&forge, &sequence);
-        pending.clear ();
+        pending.clear();
     }
 
     struct Change
@@ -168,11 +168,11 @@ private:
                                                 sizeof (int32_t), urids.map (LV2_ATOM__Int), &maxBlock},
                                                {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}}};
     LV2_Feature mapFeature{LV2_URID__map, &urids.feature};
-    LV2_Feature optionsFeature{LV2_OPTIONS__options, options.data ()};
+    LV2_Feature optionsFeature{LV2_OPTIONS__options, options.data()};
     LV2_Feature boundedFeature{LV2_BUF_SIZE__boundedBlockLength, nullptr};
     std::array<const LV2_Feature*, 4> features{&mapFeature, &optionsFeature, &boundedFeature, nullptr};
 
-    LilvWorld* world = lilv_world_new ();
+    LilvWorld* world = lilv_world_new();
     const LilvPlugin* plugin = nullptr;
     LilvInstance* instance = nullptr;
 
@@ -197,7 +197,7 @@ float tone (long n)
 TEST (LilvHostedGate, SteadyAudioSendsTheHostNoParameterEvents)
 {
     LilvHostedGate gate;
-    ASSERT_TRUE (gate.isRunning ());
+    ASSERT_TRUE (gate.isRunning());
 
     for (const auto enabled : {1.0f, 0.0f})
     {
@@ -233,7 +233,7 @@ TEST (LilvHostedGate, EnablePortAndBypassParameterEachBypassClickFree)
     {
         SCOPED_TRACE (test.name);
         LilvHostedGate gate;
-        ASSERT_TRUE (gate.isRunning ());
+        ASSERT_TRUE (gate.isRunning());
         gate.setParameter ("externalSc", 1.0f);
 
         float largestStep = 0.0f, previous = 0.0f;
@@ -247,21 +247,21 @@ TEST (LilvHostedGate, EnablePortAndBypassParameterEachBypassClickFree)
                 distance = 0.0f;
                 for (int i = 0; i < blockSize; ++i)
                 {
-                    const auto sample = gate.left ()[i];
+                    const auto sample = gate.left()[i];
                     largestStep = std::max (largestStep, std::abs (sample - previous));
                     previous = sample;
                     distance =
-                        std::max (distance, std::abs (sample - tone (gate.samplesRun () - blockSize + i - latency)));
+                        std::max (distance, std::abs (sample - tone (gate.samplesRun() - blockSize + i - latency)));
                 }
             }
             return distance;
         };
 
-        EXPECT_GT (run (), 0.45f) << "the silent key holds the gate shut";
+        EXPECT_GT (run(), 0.45f) << "the silent key holds the gate shut";
         test.set (gate, true);
-        EXPECT_LT (run (), 1.0e-4f) << "bypassed: the dry tone, delayed by the lookahead";
+        EXPECT_LT (run(), 1.0e-4f) << "bypassed: the dry tone, delayed by the lookahead";
         test.set (gate, false);
-        EXPECT_GT (run (), 0.45f) << "active again";
+        EXPECT_GT (run(), 0.45f) << "active again";
         EXPECT_LT (largestStep, steepest * 1.1f);
         EXPECT_EQ (gate.reportedLatency, (float)latency);
     }
