@@ -1,5 +1,6 @@
 #include "strake/processor/StrakeProcessor.h"
 
+#include "strake/processor/MessageThread.h"
 #include "strake/processor/PluginState.h"
 #include "strake/processor/SafeText.h"
 
@@ -75,6 +76,8 @@ StrakeProcessor::StrakeProcessor (juce::AudioProcessorValueTreeState::ParameterL
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
     jassert (bypassParameter != nullptr);
+    if (wrapperType != wrapperType_LV2)
+        wrapperBypassParameter = bypassParameter;
     addListener (this);
     processorLayoutsChanged();
 }
@@ -162,7 +165,7 @@ void StrakeProcessor::prepareToPlay (double sr, int maximumBlockSize)
     crossfadeLength = juce::jmax (1, (int) std::lrint (sr * 0.01));
 
     bypassSmoother.reset ((int) std::floor (sr * 0.03));
-    bypassSmoother.setCurrentAndTargetValue (bypassParameter->get() ? 0.0f : 1.0f);
+    bypassSmoother.setCurrentAndTargetValue (isBypassed() ? 0.0f : 1.0f);
     deltaSmoother.reset ((int) std::floor (sr * 0.02));
     deltaSmoother.setCurrentAndTargetValue (deltaOn.load() ? 1.0f : 0.0f);
 
@@ -199,7 +202,13 @@ double StrakeProcessor::getTailLengthSeconds() const
     return preparedRate > 0.0 ? getLatencySamples() / preparedRate : 0.0;
 }
 
-juce::AudioProcessorParameter* StrakeProcessor::getBypassParameter() const { return bypassParameter; }
+juce::AudioProcessorParameter* StrakeProcessor::getBypassParameter() const { return wrapperBypassParameter; }
+
+void StrakeProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedValueSetter<bool> byHost (bypassedByHost, true);
+    processBlock (buffer, midi);
+}
 
 bool StrakeProcessor::provideDry (juce::AudioBuffer<float>&, int, int) { return false; }
 
@@ -255,7 +264,7 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (sidechain != nullptr)
         sanitise (*sidechain);
 
-    if (snapBypass && bypassParameter->get())
+    if (snapBypass && isBypassed())
     {
         const auto latency = requiredLatency();
         if (latency >= 0)
@@ -310,7 +319,7 @@ void StrakeProcessor::handleLongPause (juce::int64 hostPosition, juce::uint32 no
     clearWarmUp();
     snapBypass = ! continuous;
 
-    if (continuous && ! bypassParameter->get())
+    if (continuous && ! isBypassed())
         bypassSmoother.setCurrentAndTargetValue (0.0f);
 }
 
@@ -347,7 +356,7 @@ void StrakeProcessor::pushDry (juce::AudioBuffer<float>& main, int numSamples)
 
 void StrakeProcessor::updateBypassSmoother()
 {
-    const auto target = bypassParameter->get() ? 0.0f : 1.0f;
+    const auto target = isBypassed() ? 0.0f : 1.0f;
     if (std::exchange (snapBypass, false))
         bypassSmoother.setCurrentAndTargetValue (target);
     else
@@ -495,7 +504,7 @@ void StrakeProcessor::processFullyBypassed (juce::AudioBuffer<float>& main, int 
         // The product's DSP, which reports latency, is not running: the host must still hear
         // of a change, or its compensation and the dry path disagree.
         if (target != getLatencySamples())
-            setLatencySamples (target);
+            latencyReporter.report (target);
     }
 
     for (int c = 0; c < dryChannels (main); ++c)
@@ -616,13 +625,13 @@ void StrakeProcessor::reportLatency (int samples)
             if (required >= 0 && required != samples)
                 return; // stale: the parameter moved on since this block read it
         }
-        setLatencySamples (samples);
+        latencyReporter.report (samples, preparing.load());
     }
 }
 
 void StrakeProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! isMessageThread())
         return;
 
     recordGestureValue (parameterIndex, newValue);
@@ -632,7 +641,7 @@ void StrakeProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int
 
     const auto required = requiredLatency();
     if (required >= 0 && required != getLatencySamples())
-        setLatencySamples (required);
+        latencyReporter.report (required);
 }
 
 void StrakeProcessor::setMatch (bool shouldBeOn) noexcept
@@ -683,7 +692,7 @@ void StrakeProcessor::editTreeFromParameterCallback (Edit&& edit)
 
 void StrakeProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! isMessageThread())
         return;
 
     // A preset load or an A/B switch has begun its own transaction: all it moves is one step.
@@ -700,7 +709,7 @@ void StrakeProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProc
 
 void StrakeProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (isMessageThread())
         openGestures.erase (std::remove (openGestures.begin(), openGestures.end(), parameterIndex), openGestures.end());
 }
 

@@ -1,5 +1,5 @@
 #include "cli/live/ProcessingBridge.h"
-#include "support/AllocationCounter.h"
+#include "support/AudioThreadWatch.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ juce::AudioBuffer<float> bursts (int frames, int channels)
 
 // Feeds `input` in quanta of the given sizes, in turn, as PipeWire's cycles would.
 juce::AudioBuffer<float> throughBridge (pallix::ProcessingBridge& bridge, const juce::AudioBuffer<float>& input,
-                                        std::initializer_list<int> quanta, int outputChannels, int& allocated)
+                                        std::initializer_list<int> quanta, int outputChannels)
 {
     juce::AudioBuffer<float> output (outputChannels, input.getNumSamples());
     auto next = quanta.begin();
@@ -38,9 +38,8 @@ juce::AudioBuffer<float> throughBridge (pallix::ProcessingBridge& bridge, const 
         const float* in[2] = { input.getReadPointer (0, start), input.getReadPointer (input.getNumChannels() - 1, start) };
         float* out[2] = { output.getWritePointer (0, start), output.getWritePointer (outputChannels - 1, start) };
         {
-            const allocation::CountAllocations scope;
+            const watch::AudioThreadWatch watched;
             bridge.process (in, input.getNumChannels(), out, outputChannels, count);
-            allocated += allocation::count.load();
         }
         start += count;
     }
@@ -48,7 +47,7 @@ juce::AudioBuffer<float> throughBridge (pallix::ProcessingBridge& bridge, const 
 }
 } // namespace
 
-TEST (ProcessingBridge, AnyQuantumGivesThePluginsAudioWithoutAllocating)
+TEST (ProcessingBridge, AnyQuantumGivesThePluginsAudioWithoutAllocatingOrLocking)
 {
     constexpr int frames = 48000;
     for (const auto channels : { 1, 2 })
@@ -73,9 +72,10 @@ TEST (ProcessingBridge, AnyQuantumGivesThePluginsAudioWithoutAllocating)
         ASSERT_TRUE (bridge.prepare (48000.0, channels));
         // A busy test machine's pause between two calls is no pause in the audio.
         processor.setNonRealtime (true);
-        auto allocated = 0;
-        const auto output = throughBridge (bridge, input, { 32, 8192, 256, 17, 9000, 1024, 48 }, channels, allocated);
-        EXPECT_EQ (allocated, 0);
+        watch::resetCounts();
+        const auto output = throughBridge (bridge, input, { 32, 8192, 256, 17, 9000, 1024, 48 }, channels);
+        // Neither heap nor a waiting lock, in any quantum.
+        EXPECT_EQ (watch::counts().unsafe(), 0) << watch::describeCallSites();
         EXPECT_EQ (bridge.framesProcessed(), frames);
 
         for (int c = 0; c < channels; ++c)

@@ -1,11 +1,21 @@
 #include "gate/GateProcessor.h"
 #include "strake/umbra/OutputStrip.h"
-#include "support/AllocationCounter.h"
+#include "support/AudioThreadWatch.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
-using allocation::CountAllocations;
+
+namespace
+{
+// Every allocation and free the calling thread makes in the scope.
+struct CountAllocations
+{
+    CountAllocations() { watch::resetCounts(); }
+    long allocatorCalls() const { return watch::counts().allocations + watch::counts().frees; }
+    watch::AudioThreadWatch watched;
+};
+} // namespace
 
 TEST (AudioThread, ProcessBlockNeverAllocatesAfterPrepare)
 {
@@ -31,7 +41,8 @@ TEST (AudioThread, ProcessBlockNeverAllocatesAfterPrepare)
                            { "externalSc", 1 },  { "release", 0 },      { "mix", 0.5f },   { "output", 0.9f },
                            { "listen", 1 },      { "lookahead", 0.2f } };
 
-    int total = 0;
+    watch::resetCounts();
+    watch::startRecordingCallSites();
     for (const auto& step : steps)
     {
         if (step.parameter != nullptr)
@@ -40,19 +51,18 @@ TEST (AudioThread, ProcessBlockNeverAllocatesAfterPrepare)
         processor.setMatch (true);
         processor.reset();
 
-        CountAllocations scope;
         for (int blockIndex = 0; blockIndex < 200; ++blockIndex)
         {
             const auto n = blockIndex % 7 == 0 ? 1 + blockIndex : 512;
             buffer.setSize (4, n, false, false, true);
             for (int c = 0; c < 4; ++c)
                 buffer.copyFrom (c, 0, input, c, 0, n);
+            const watch::AudioThreadWatch watched;
             processor.processBlock (buffer, midi);
         }
-        total += allocation::count.load();
     }
 
-    EXPECT_EQ (total, 0);
+    EXPECT_EQ (watch::counts().allocations + watch::counts().frees, 0) << watch::describeCallSites();
 }
 
 TEST (DisplayFrame, OutputStripFrameUpdateNeverAllocates)
@@ -72,5 +82,5 @@ TEST (DisplayFrame, OutputStripFrameUpdateNeverAllocates)
         if (frame % 100 == 99)
             strip.resetPeaks();
     }
-    EXPECT_EQ (allocation::count.load(), 0);
+    EXPECT_EQ (scope.allocatorCalls(), 0);
 }
