@@ -1,5 +1,6 @@
 #include "gate/GateProcessor.h"
 
+#include "gate/AutoReleaseRule.h"
 #include "gate/FactoryPresets.h"
 #include "gate/GateEditor.h"
 #include "gate/VectorMath.h"
@@ -45,7 +46,7 @@ void peaksOf (const float* const* channels, int numChannels, int start, int coun
 } // namespace
 
 GateProcessor::GateProcessor()
-    : StrakeProcessor (createLayout(), "Gate", createFactoryPresets(), { true, false }),
+    : StrakeProcessor (createLayout(), "Gate", createFactoryPresets(), { true, false, &autoReleaseRule::stateRepair() }),
       params (getParameterTree())
 {
 }
