@@ -25,6 +25,13 @@ public:
 
         // As the parameters stand now.
         static Settings of (const GateParameters& parameters) noexcept;
+
+        bool operator== (const Settings& other) const noexcept
+        {
+            return threshold == other.threshold && hysteresis == other.hysteresis && range == other.range
+                   && ratio == other.ratio && attackMs == other.attackMs && holdMs == other.holdMs
+                   && releaseMs == other.releaseMs && autoRelease == other.autoRelease && style == other.style;
+        }
     };
 
     // windowLength is the key's peak window, which already holds each peak that long.
@@ -129,6 +136,9 @@ private:
     float attackMs = -1.0f, releaseMs = -1.0f, attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
     bool autoRelease = false;
     Style style = Style::classic;
+    // The settings last applied; most blocks bring the same again, which changes nothing.
+    Settings applied;
+    bool hasApplied = false;
 
     // Per sample.
     bool open = false;

@@ -138,11 +138,8 @@ void DryPath::blendSubstitute (int channels, int numSamples)
     samplesActive = (int) juce::jmin ((juce::int64) samplesActive + numSamples, (juce::int64) (1 << 30));
 }
 
-void DryPath::mixBypass (juce::AudioBuffer<float>& main, int numSamples)
+void DryPath::mixBypassRamp (juce::AudioBuffer<float>& main, int numSamples)
 {
-    if (! bypassRamp.isSmoothing() && fadeRemaining <= 0)
-        return;
-
     const auto channels = channelsFor (main);
     const auto bypassTarget = bypassRamp.getTargetValue();
 
@@ -214,7 +211,7 @@ bool DryPath::isAudible (int newLatency, bool deltaOn) const noexcept
            || (latencyWindowOpen && samplesSinceStart < newLatency);
 }
 
-void DryPath::applyDelta (juce::AudioBuffer<float>& main, int numSamples, bool deltaOn)
+void DryPath::applyDeltaRamp (juce::AudioBuffer<float>& main, int numSamples, bool deltaOn)
 {
     deltaRamp.setTargetValue (deltaOn ? 1.0f : 0.0f);
     if (! deltaRamp.isSmoothing() && deltaRamp.getTargetValue() <= 0.0f)
@@ -229,7 +226,7 @@ void DryPath::applyDelta (juce::AudioBuffer<float>& main, int numSamples, bool d
     }
 }
 
-void DryPath::applyDeclick (juce::AudioBuffer<float>& main, int numSamples)
+void DryPath::runDeclick (juce::AudioBuffer<float>& main, int numSamples)
 {
     const auto channels = juce::jmin (2, main.getNumChannels());
 

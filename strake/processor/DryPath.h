@@ -52,7 +52,11 @@ public:
     // A product's substitute dry signal, faded in after the warm-up.
     juce::AudioBuffer<float>& substitute() noexcept { return substituteDry; }
     void blendSubstitute (int numChannels, int numSamples);
-    void mixBypass (juce::AudioBuffer<float>& main, int numSamples);
+    void mixBypass (juce::AudioBuffer<float>& main, int numSamples)
+    {
+        if (bypassRamp.isSmoothing() || fadeRemaining > 0)
+            mixBypassRamp (main, numSamples);
+    }
     void endActiveBlock (int numSamples);
 
     // A fully bypassed block: the dry signal is the output.
@@ -62,14 +66,27 @@ public:
     void clearWarmUp() noexcept;
     bool isAudible (int newLatency, bool deltaOn) const noexcept;
 
-    void applyDelta (juce::AudioBuffer<float>& main, int numSamples, bool deltaOn);
+    void applyDelta (juce::AudioBuffer<float>& main, int numSamples, bool deltaOn)
+    {
+        // At rest at 0 a new target of 0 changes nothing.
+        if (deltaOn || deltaRamp.isSmoothing() || deltaRamp.getTargetValue() > 0.0f)
+            applyDeltaRamp (main, numSamples, deltaOn);
+    }
 
     // The next block starts from where the last one ended, fading the jump out.
     void requestDeclick() noexcept { declickPending = true; }
-    void applyDeclick (juce::AudioBuffer<float>& main, int numSamples);
+    void applyDeclick (juce::AudioBuffer<float>& main, int numSamples)
+    {
+        if (declickPending || declickPosition < declickLength)
+            runDeclick (main, numSamples);
+    }
     void keepLastOutput (const juce::AudioBuffer<float>& main, int numSamples) noexcept;
 
 private:
+    void mixBypassRamp (juce::AudioBuffer<float>& main, int numSamples);
+    void applyDeltaRamp (juce::AudioBuffer<float>& main, int numSamples, bool deltaOn);
+    void runDeclick (juce::AudioBuffer<float>& main, int numSamples);
+
     juce::AudioBuffer<float> dry, substituteDry;
     CrossfadeDelayLine line;
     int largestLatency = 0;

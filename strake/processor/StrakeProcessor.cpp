@@ -15,7 +15,6 @@ namespace strake
 {
 namespace
 {
-constexpr int maximumDryLatency = 65536;
 constexpr float largestSample = 1000000.0f;
 constexpr juce::uint32 declickWindowMs = 100;
 constexpr juce::uint32 longPauseMs = 250;
@@ -53,11 +52,11 @@ juce::uint32 readClock() noexcept
     return now == 0 ? 1 : now; // 0 means "never"
 }
 
-// A view of some of the block's channels that never reaches past those the host actually passed.
-juce::AudioBuffer<float> channelView (juce::AudioBuffer<float>& buffer, int first, int wanted)
+// Points view at some of the block's channels, never past those the host actually passed.
+void referToChannels (juce::AudioBuffer<float>& view, juce::AudioBuffer<float>& buffer, int first, int wanted)
 {
     const auto available = juce::jlimit (0, wanted, buffer.getNumChannels() - first);
-    return { buffer.getArrayOfWritePointers() + first, available, buffer.getNumSamples() };
+    view.setDataToReferTo (buffer.getArrayOfWritePointers() + first, available, buffer.getNumSamples());
 }
 } // namespace
 
@@ -153,7 +152,7 @@ void StrakeProcessor::prepareToPlay (double sr, int maximumBlockSize)
     if (options.allowMonoToStereo)
         sidechainCopy.setSize (2, juce::jmax (1, maximumBlockSize));
 
-    dryPath.prepare (sr, getMainBusNumOutputChannels(), maximumBlockSize, maximumDryLatency, bypassParameter->get(),
+    dryPath.prepare (sr, getMainBusNumOutputChannels(), maximumBlockSize, largestLatency (sr), bypassParameter->get(),
                      deltaOn.load());
     loudnessMatch.prepare (sr);
 
@@ -191,6 +190,8 @@ void StrakeProcessor::processBypassed (juce::AudioBuffer<float>&) {}
 
 void StrakeProcessor::upgradeState (juce::ValueTree&, int) {}
 
+int StrakeProcessor::largestLatency (double) const { return familyLargestLatency; }
+
 //==============================================================================
 void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -206,7 +207,8 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     const auto now = readClock();
-    if (resetRequested.exchange (false))
+    // A plain load first: exchanging every block would be a locked operation for nothing.
+    if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
         restartAfterReset (now);
 
     const auto hostPosition = readHostPosition();
@@ -215,9 +217,9 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (auto c = getTotalNumInputChannels(); c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
         buffer.clear (c, 0, numSamples);
 
-    auto main = channelView (buffer, 0, busChannels.mainOutput);
-    juce::AudioBuffer<float> sidechainView;
-    auto* sidechain = takeSidechainView (buffer, sidechainView);
+    referToChannels (mainView, buffer, 0, busChannels.mainOutput);
+    auto& main = mainView;
+    auto* sidechain = usesSidechain() ? takeSidechainView (buffer) : nullptr;
 
     if (busChannels.mainInput == 1 && main.getNumChannels() == 2)
     {
@@ -298,14 +300,13 @@ void StrakeProcessor::handleLongPause (juce::int64 hostPosition, juce::uint32 no
         dryPath.jumpToEffect();
 }
 
-juce::AudioBuffer<float>* StrakeProcessor::takeSidechainView (juce::AudioBuffer<float>& buffer,
-                                                              juce::AudioBuffer<float>& view) const
+juce::AudioBuffer<float>* StrakeProcessor::takeSidechainView (juce::AudioBuffer<float>& buffer)
 {
     if (busChannels.sidechain == 0)
         return nullptr;
 
-    view = channelView (buffer, busChannels.sidechainFirst, busChannels.sidechain);
-    return view.getNumChannels() > 0 ? &view : nullptr;
+    referToChannels (sidechainView, buffer, busChannels.sidechainFirst, busChannels.sidechain);
+    return sidechainView.getNumChannels() > 0 ? &sidechainView : nullptr;
 }
 
 void StrakeProcessor::processActive (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain,

@@ -73,6 +73,12 @@ public:
     virtual void upgradeState (juce::ValueTree& tree, int fromVersion);
     // The latency the product needs now, or -1 when it has no requirement.
     virtual int requiredLatency() const { return -1; }
+    // The largest latency the product can report at this rate: the dry line holds that much,
+    // and longer reports are cut to it. A product that declares nothing gets the family's bound.
+    virtual int largestLatency (double sampleRate) const;
+    static constexpr int familyLargestLatency = 65536;
+    // Whether this block's DSP reads the sidechain; when not, it is neither cleaned nor handed over.
+    virtual bool usesSidechain() const { return true; }
 
     // Services for the product's DSP.
     void reportLatency (int samples);
@@ -134,7 +140,7 @@ private:
     // `now` is the millisecond clock read once at the top of the block.
     void restartAfterReset (juce::uint32 now);
     void handleLongPause (juce::int64 hostPosition, juce::uint32 now);
-    juce::AudioBuffer<float>* takeSidechainView (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& view) const;
+    juce::AudioBuffer<float>* takeSidechainView (juce::AudioBuffer<float>& buffer);
     void processActive (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int numSamples);
     void processFullyBypassed (juce::AudioBuffer<float>& main, int numSamples);
     void finishBlock (juce::AudioBuffer<float>& main, int numSamples, juce::int64 hostPosition, juce::uint32 now);
@@ -157,6 +163,8 @@ private:
     // Message thread only: parameters whose change gesture is open.
     std::vector<int> openGestures;
 
+    // Views of the host's block, kept so that a block constructs and frees no buffer objects.
+    juce::AudioBuffer<float> mainView, sidechainView;
     juce::AudioBuffer<float> sidechainCopy;
     DryPath dryPath;
     std::atomic<bool> deltaOn { false }, matchOn { false };
