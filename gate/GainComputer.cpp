@@ -46,10 +46,8 @@ void GainComputer::reset (Style newStyle, float newRange) noexcept
     hasApplied = false;
 }
 
-void GainComputer::setSettings (const Settings& settings) noexcept
+void GainComputer::apply (const Settings& settings) noexcept
 {
-    if (hasApplied && settings == applied)
-        return;
     applied = settings;
     hasApplied = true;
 
