@@ -4,18 +4,15 @@
 #include "cli/render/ConsoleReport.h"
 #include "cli/command/GateSetup.h"
 #include "cli/common/Text.h"
+#include "cli/common/WorkerPool.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 namespace pallix
 {
 namespace
 {
-Problem usageProblem (const juce::String& message) { return { exitUsage, message + " (see pallix help)" }; }
-
 float toDb (float linear) { return linear > 0.0f ? 20.0f * std::log10 (linear) : -INFINITY; }
 
 // Key levels bottom out at -120 dB, which means no level at all.
@@ -42,23 +39,13 @@ std::vector<AnalyzeCommand::Row> analyseAll (const std::vector<RenderTask>& task
 {
     std::vector<AnalyzeCommand::Row> rows (tasks.size());
     std::vector<juce::String> problems (tasks.size());
-    std::atomic<size_t> next { 0 };
-    const auto work = [&]
+    WorkerPool pool ((size_t) juce::SystemStats::getNumCpus(), tasks.size());
+    pool.run ([&] (size_t, size_t index)
     {
-        for (auto index = next++; index < tasks.size(); index = next++)
-        {
-            rows[index].file = tasks[index].input;
-            if (! analyseFile (tasks[index].input, choice, rows[index].analysis))
-                problems[index] = "reading " + displayName (tasks[index].input) + " failed";
-        }
-    };
-
-    std::vector<std::thread> threads;
-    const auto workers = (size_t) juce::jlimit (1, juce::jmax (1, (int) tasks.size()), juce::SystemStats::getNumCpus());
-    for (size_t w = 0; w < workers; ++w)
-        threads.emplace_back (work);
-    for (auto& thread : threads)
-        thread.join();
+        rows[index].file = tasks[index].input;
+        if (! analyseFile (tasks[index].input, choice, rows[index].analysis))
+            problems[index] = "reading " + displayName (tasks[index].input) + " failed";
+    });
 
     std::vector<AnalyzeCommand::Row> read;
     for (size_t i = 0; i < rows.size(); ++i)
@@ -72,75 +59,18 @@ std::vector<AnalyzeCommand::Row> analyseAll (const std::vector<RenderTask>& task
 }
 } // namespace
 
-std::variant<AnalyzeOptions, Problem> AnalyzeCommand::parse (const juce::StringArray& arguments)
-{
-    AnalyzeOptions options;
-    for (int i = 1; i < arguments.size(); ++i)
-    {
-        auto argument = arguments[i];
-        if (! argument.startsWith ("-") || argument == "-")
-        {
-            options.inputs.add (argument);
-            continue;
-        }
-        if (argument == "--json")
-        {
-            options.json = true;
-            continue;
-        }
-
-        juce::String value;
-        if (argument.startsWith ("--") && argument.contains ("="))
-        {
-            value = argument.fromFirstOccurrenceOf ("=", false, false);
-            argument = argument.upToFirstOccurrenceOf ("=", false, false);
-        }
-        else if (argument == "--preset" || argument == "--set")
-        {
-            if (i + 1 >= arguments.size())
-                return usageProblem (argument + " needs a value");
-            value = arguments[++i];
-        }
-
-        if (argument == "--preset")
-            options.preset = value;
-        else if (argument == "--set")
-        {
-            if (! value.contains ("=") || value.startsWith ("="))
-                return usageProblem ("--set needs ID=VALUE, not " + value.quoted());
-            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
-            const auto text = value.fromFirstOccurrenceOf ("=", false, false).trim();
-            // The threshold is what analyze suggests; "auto" asks for just that.
-            if (! (id == gate::ids::threshold && text.equalsIgnoreCase ("auto")))
-                options.overrides.emplace_back (id, text);
-        }
-        else
-            return usageProblem ("unknown option " + argument.quoted() + " for analyze");
-    }
-
-    if (options.inputs.isEmpty())
-        return usageProblem ("analyze needs at least one input file or folder");
-    return options;
-}
-
 int AnalyzeCommand::run (const AnalyzeOptions& options)
 {
     AudioFiles files;
     auto found = BatchPlan::findInputs (options.inputs, files);
     if (auto* problem = std::get_if<Problem> (&found))
-    {
-        ConsoleReport::error (problem->message);
-        return problem->exitCode;
-    }
+        return ConsoleReport::fail (*problem);
 
     gate::GateProcessor processor;
-    const GateSetup setup (options.preset, options.overrides, false);
+    const GateSetup setup (options.gate, false);
     if (auto problem = setup.applyTo (processor))
-    {
-        ConsoleReport::error (problem->message);
-        return problem->exitCode;
-    }
-    const auto choice = GateChoice::of (processor, options.overrides);
+        return ConsoleReport::fail (*problem);
+    const auto choice = GateChoice::of (processor, options.gate.overrides);
 
     juce::StringArray failures;
     const auto rows = analyseAll (std::get<std::vector<RenderTask>> (found), choice, failures);

@@ -36,8 +36,7 @@ int findPreset (const std::vector<strake::PresetEntry>& entries, const juce::Str
 }
 } // namespace
 
-GateSetup::GateSetup (juce::String name, std::vector<std::pair<juce::String, juce::String>> values, bool isKeyed)
-    : presetName (std::move (name)), overrides (std::move (values)), keyed (isKeyed)
+GateSetup::GateSetup (GateSettings gateSettings, bool isKeyed) : settings (std::move (gateSettings)), keyed (isKeyed)
 {
 }
 
@@ -47,7 +46,7 @@ std::optional<Problem> GateSetup::applyTo (gate::GateProcessor& processor) const
         return problem;
 
     auto autoReleaseSet = false;
-    for (const auto& [id, text] : overrides)
+    for (const auto& [id, text] : settings.overrides)
     {
         if (auto problem = applyOverride (processor, id, text))
             return problem;
@@ -67,24 +66,24 @@ std::optional<Problem> GateSetup::applyTo (gate::GateProcessor& processor) const
 
 std::optional<Problem> GateSetup::loadPreset (strake::PresetManager& presets) const
 {
-    if (presetName.isEmpty())
+    if (settings.preset.isEmpty())
         return std::nullopt;
-    if (presetName == "Init")
+    if (settings.preset == "Init")
     {
         presets.loadInit();
         return std::nullopt;
     }
 
     const auto& entries = presets.getEntries();
-    const auto index = findPreset (entries, presetName);
+    const auto index = findPreset (entries, settings.preset);
     if (index < 0)
     {
-        if (presetName.equalsIgnoreCase ("Default"))
+        if (settings.preset.equalsIgnoreCase ("Default"))
         {
             presets.loadDefault();
             return std::nullopt;
         }
-        return Problem { exitUsage, "unknown preset " + presetName.quoted() + " (see pallix presets)" };
+        return Problem { exitUsage, "unknown preset " + settings.preset.quoted() + " (see pallix presets)" };
     }
 
     // The manager ignores a preset file it cannot read; a render must not.

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "cli/common/Problem.h"
+#include "cli/render/RenderOptions.h"
 
 #include "gate/GateProcessor.h"
 
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace pallix
 {
@@ -15,7 +14,7 @@ namespace pallix
 class GateSetup
 {
 public:
-    GateSetup (juce::String presetName, std::vector<std::pair<juce::String, juce::String>> overrides, bool keyed);
+    GateSetup (GateSettings settings, bool keyed);
 
     // Message thread: loading a preset runs through the preset manager.
     std::optional<Problem> applyTo (gate::GateProcessor& processor) const;
@@ -27,8 +26,7 @@ private:
     std::optional<Problem> applyOverride (gate::GateProcessor& processor, const juce::String& id,
                                           const juce::String& text) const;
 
-    juce::String presetName;
-    std::vector<std::pair<juce::String, juce::String>> overrides;
+    GateSettings settings;
     bool keyed = false;
 };
 } // namespace pallix

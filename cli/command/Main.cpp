@@ -1,4 +1,4 @@
-#include "cli/command/Cli.h"
+#include "cli/command/CommandRunner.h"
 #include "cli/common/Text.h"
 
 #include "strake/processor/SafeText.h"
@@ -32,5 +32,5 @@ int main (int argc, char** argv)
         arguments.add (juce::String::fromUTF8 (argv[i]));
     }
 #endif
-    return pallix::runCommandLine (arguments);
+    return pallix::CommandRunner::run (arguments);
 }

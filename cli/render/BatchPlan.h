@@ -1,7 +1,12 @@
 #pragma once
 
 #include "cli/audiofile/AudioFiles.h"
-#include "cli/command/CommandLine.h"
+#include "cli/common/Problem.h"
+#include "cli/render/RenderOptions.h"
+
+#include <optional>
+#include <variant>
+#include <vector>
 
 namespace pallix
 {

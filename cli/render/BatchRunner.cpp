@@ -1,6 +1,6 @@
 #include "cli/render/BatchRunner.h"
 
-#include <thread>
+#include "cli/common/WorkerPool.h"
 
 namespace pallix
 {
@@ -12,39 +12,19 @@ BatchRunner::BatchRunner (std::vector<std::unique_ptr<gate::GateProcessor>> work
 
 std::vector<RenderJob::Result> BatchRunner::run (const std::atomic<bool>& cancel)
 {
-    results.assign (plan.getTasks().size(), { RenderJob::Outcome::cancelled, {}, {}, 0 });
-
-    std::vector<std::thread> threads;
-    std::atomic<int> running { (int) processors.size() };
-    for (auto& processor : processors)
-        threads.emplace_back ([this, &processor, &cancel, &running]
-        {
-            work (*processor, cancel);
-            --running;
-            workerEnded.signal();
-        });
-
-    while (running.load() > 0)
-    {
-        report.update (samplesDone.load());
-        workerEnded.wait (100);
-    }
-    for (auto& thread : threads)
-        thread.join();
-
-    report.update (samplesDone.load());
-    return results;
-}
-
-void BatchRunner::work (gate::GateProcessor& processor, const std::atomic<bool>& cancel)
-{
-    RenderJob job (processor, settings, cancel, samplesDone, autoThreshold);
     const auto& tasks = plan.getTasks();
+    std::vector<RenderJob::Result> results (tasks.size(), { RenderJob::Outcome::cancelled, {}, {}, 0 });
+    std::atomic<juce::int64> samplesDone { 0 };
 
-    for (auto index = nextTask++; index < tasks.size() && ! cancel.load(); index = nextTask++)
+    WorkerPool pool (processors.size(), tasks.size());
+    pool.stopWhen (cancel);
+    pool.whileWaiting ([this, &samplesDone] { report.update (samplesDone.load()); });
+    pool.run ([&] (size_t thread, size_t task)
     {
-        results[index] = job.render (tasks[index], plan.getKeyFile());
-        report.fileFinished (tasks[index], results[index]);
-    }
+        RenderJob job (*processors[thread], settings, cancel, samplesDone, autoThreshold);
+        results[task] = job.render (tasks[task], plan.getKeyFile());
+        report.fileFinished (tasks[task], results[task]);
+    });
+    return results;
 }
 } // namespace pallix

@@ -19,17 +19,10 @@ public:
     std::vector<RenderJob::Result> run (const std::atomic<bool>& cancel);
 
 private:
-    void work (gate::GateProcessor& processor, const std::atomic<bool>& cancel);
-
     std::vector<std::unique_ptr<gate::GateProcessor>> processors;
     const BatchPlan& plan;
     const RenderJob::Settings settings;
     ConsoleReport& report;
     const AutoThreshold* autoThreshold;
-
-    std::vector<RenderJob::Result> results;
-    std::atomic<size_t> nextTask { 0 };
-    std::atomic<juce::int64> samplesDone { 0 };
-    juce::WaitableEvent workerEnded;
 };
 } // namespace pallix

@@ -44,6 +44,12 @@ void ConsoleReport::warning (const juce::String& message) { print (stderr, "pall
 
 void ConsoleReport::error (const juce::String& message) { print (stderr, "pallix: " + message); }
 
+int ConsoleReport::fail (const Problem& problem)
+{
+    error (problem.message);
+    return problem.exitCode;
+}
+
 void ConsoleReport::fileFinished (const RenderTask& task, const RenderJob::Result& result)
 {
     const std::lock_guard<std::mutex> guard (lock);

@@ -16,6 +16,8 @@ public:
     static bool isTerminal (std::FILE* stream);
     static void warning (const juce::String& message);
     static void error (const juce::String& message);
+    // Prints why the command cannot go on and returns its exit code.
+    static int fail (const Problem& problem);
 
     // Any thread.
     void fileFinished (const RenderTask& task, const RenderJob::Result& result);

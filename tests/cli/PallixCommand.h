@@ -65,6 +65,14 @@ public:
 
     void interrupt (int signal = SIGINT) const { kill (pid, signal); }
 
+    // Freezes the child where it is, returning once it has stopped; resume() lets it go on.
+    bool pause() const
+    {
+        int status = 0;
+        return kill (pid, SIGSTOP) == 0 && waitpid (pid, &status, WUNTRACED) == pid && WIFSTOPPED (status);
+    }
+    void resume() const { kill (pid, SIGCONT); }
+
     Result finish()
     {
         Result result;

@@ -3,6 +3,9 @@
 
 #include <map>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 namespace
@@ -214,6 +217,75 @@ TEST_F (RenderSafety, TemporaryFilesAreNeverOpenedThroughAPlantedLinkAndFitBesid
     EXPECT_EQ (readAudioFile (file ("out").getChildFile (longName)).samples.getNumSamples(), 9600);
 }
 
+// Blocks until a file whose name starts with `prefix` is created in `folder` (watched from
+// construction on), or the timeout passes.
+class CreationWatch
+{
+public:
+    explicit CreationWatch (const juce::File& folder)
+        : fd (inotify_init1 (IN_CLOEXEC)),
+          watch (inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), IN_CREATE))
+    {
+    }
+
+    ~CreationWatch() { close (fd); }
+
+    bool waitFor (const juce::String& prefix, int timeoutMs = 60000) const
+    {
+        alignas (inotify_event) char events[4096];
+        pollfd ready { fd, POLLIN, 0 };
+        while (watch >= 0 && poll (&ready, 1, timeoutMs) == 1)
+        {
+            const auto got = read (fd, events, sizeof (events));
+            for (ssize_t at = 0; at < got;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (events + at);
+                if (event->len > 0 && juce::String::fromUTF8 (event->name).startsWith (prefix))
+                    return true;
+                at += (ssize_t) (sizeof (inotify_event) + event->len);
+            }
+        }
+        return false;
+    }
+
+private:
+    int fd, watch;
+};
+
+// Another program (or a second pallix) may take an output's name after the plan found it free.
+// The render is frozen the moment its temporary output appears, the name is taken, and the
+// render let go on: it must keep that file and fail the input, while the other input renders.
+TEST_F (RenderSafety, AFileThatAppearsAtAnOutputsNameWhileRenderingIsKept)
+{
+    // Long enough that the render is still writing when it is frozen.
+    writeAudioFile (file ("long.wav"), burstsAndNoise (2, 48000.0, 120.0), 48000.0, 16);
+    writeAudioFile (file ("short.wav"), burstsAndNoise (2, 48000.0, 0.5), 48000.0, 16);
+    const auto out = file ("out");
+    ASSERT_TRUE (out.createDirectory().wasOk());
+
+    const CreationWatch watch (out);
+    PallixCommand command (folder, { "render", "long.wav", "short.wav", "-o", "out", "--jobs", "1" });
+    ASSERT_TRUE (watch.waitFor (".pallix-"));
+    ASSERT_TRUE (command.pause());
+    const auto taken = out.getChildFile ("long.wav");
+    const auto planted = ::open (taken.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    const auto plantedInTime = planted >= 0 && ::write (planted, "someone else's", 14) == 14;
+    if (planted >= 0)
+        ::close (planted);
+    command.resume();
+    const auto result = command.finish();
+    ASSERT_TRUE (plantedInTime) << "the render finished before the name could be taken\n" << result.output;
+
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains ("pallix: writing out/long.wav failed: a file of that name appeared while rendering; "
+                                         "it is kept"))
+        << result.output;
+    EXPECT_TRUE (result.output.contains ("1 rendered (0 with warnings), 0 skipped, 1 failed")) << result.output;
+    EXPECT_EQ (taken.loadFileAsString(), "someone else's");
+    EXPECT_EQ (namesIn (out), juce::StringArray ({ "long.wav", "short.wav" })); // no temporary file left
+    EXPECT_EQ (readAudioFile (out.getChildFile ("short.wav")).samples.getNumSamples(), 24000);
+}
+
 //==============================================================================
 using RenderDamage = RenderFolder;
 
@@ -222,6 +294,16 @@ juce::File cutFile (const juce::File& source, const juce::File& dest, juce::int6
     const auto bytes = bytesOf (source);
     EXPECT_TRUE (dest.replaceWithData (bytes.getData(), (size_t) juce::jmin<juce::int64> (bytesKept, (juce::int64) bytes.getSize())));
     return dest;
+}
+
+// 200 bytes flipped in the middle: a bit rot the container's framing may not notice.
+void corruptCopy (const juce::File& source, const juce::File& dest)
+{
+    auto bytes = bytesOf (source);
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    for (size_t i = bytes.getSize() / 2; i < bytes.getSize() / 2 + 200; ++i)
+        data[i] ^= 0x5a;
+    EXPECT_TRUE (dest.replaceWithData (bytes.getData(), bytes.getSize()));
 }
 
 TEST_F (RenderDamage, DamagedInputsRenderWhatTheyHoldAndSaySoOnTheirLine)
@@ -238,13 +320,7 @@ TEST_F (RenderDamage, DamagedInputsRenderWhatTheyHoldAndSaySoOnTheirLine)
     cutFile (file ("full.wav"), file ("cut.wav"), file ("full.wav").getSize() - missing * frameBytes);
     cutFile (file ("full.aiff"), file ("cut.aiff"), file ("full.aiff").getSize() - missing * frameBytes);
     cutFile (file ("full.flac"), file ("cut.flac"), file ("full.flac").getSize() * 5 / 16);
-    {
-        auto bytes = bytesOf (file ("full.flac"));
-        auto* data = static_cast<juce::uint8*> (bytes.getData());
-        for (size_t i = bytes.getSize() / 2; i < bytes.getSize() / 2 + 200; ++i)
-            data[i] ^= 0x5a;
-        ASSERT_TRUE (file ("hit.flac").replaceWithData (bytes.getData(), bytes.getSize()));
-    }
+    corruptCopy (file ("full.flac"), file ("hit.flac"));
     // 444 bytes whose data chunk claims 4 GB.
     HandMadeWav liar;
     liar.frames = 100;
@@ -290,6 +366,47 @@ TEST_F (RenderDamage, DamagedInputsRenderWhatTheyHoldAndSaySoOnTheirLine)
     }
     // No more than the data justifies: 100 frames of 16-bit stereo after a 44-byte header.
     EXPECT_EQ (file ("out-liar.wav").getSize(), 444);
+}
+
+// A damaged key renders as far as it goes, silent after, as a damaged input does: the input's
+// line says what was wrong with the key, and --strict fails the input.
+TEST_F (RenderDamage, ADamagedKeyIsNamedOnItsInputsLineAndStrictFailsIt)
+{
+    constexpr double rate = 48000.0;
+    writeAudioFile (file ("voice.wav"), burstsAndNoise (2, rate, 3.0), rate, 16);
+    const auto key = burstsAndNoise (1, rate, 3.0);
+    writeAudioFile (file ("key.wav"), key, rate, 16);
+    writeAudioFile (file ("key.flac"), key, rate, 16);
+    cutFile (file ("key.wav"), file ("cut.wav"), file ("key.wav").getSize() - (juce::int64) (2.0 * rate) * 2);
+    corruptCopy (file ("key.flac"), file ("hit.flac"));
+
+    const struct
+    {
+        const char* key;
+        const char* warning;
+    } cases[] = {
+        { "cut.wav", "the key: the header promises 3.0 s but the file holds 1.0 s" },
+        { "hit.flac", "the key: " },
+    };
+    for (const auto& [keyName, warning] : cases)
+    {
+        SCOPED_TRACE (keyName);
+        const auto output = juce::String ("out-") + keyName + ".wav";
+        const auto result = PallixCommand::run (folder, { "render", "voice.wav", "--key", keyName, "-o", output.toStdString() });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        const auto lines = juce::StringArray::fromLines (result.output.trim());
+        const auto line = lines[lines.size() - 2];
+        EXPECT_TRUE (line.startsWith ("[1/1] voice.wav -> " + output) && line.contains (", warning: " + juce::String (warning)))
+            << result.output;
+        EXPECT_TRUE (lines[lines.size() - 1].startsWith ("1 rendered (1 with warnings), 0 skipped, 0 failed")) << result.output;
+        EXPECT_EQ (readAudioFile (file (output)).samples.getNumSamples(), (int) (3.0 * rate));
+
+        const auto strict = PallixCommand::run (folder, { "render", "voice.wav", "--key", keyName, "-o", "strict/", "--strict" });
+        EXPECT_EQ (strict.exitCode, 1) << strict.output;
+        EXPECT_TRUE (strict.output.contains ("voice.wav not rendered (--strict): " + juce::String (warning))) << strict.output;
+        EXPECT_TRUE (strict.output.contains ("0 rendered (0 with warnings), 0 skipped, 1 failed")) << strict.output;
+        EXPECT_EQ (namesIn (file ("strict")), juce::StringArray());
+    }
 }
 
 TEST_F (RenderDamage, UnreadableInputsAreSkippedByNameAndTheRestRender)

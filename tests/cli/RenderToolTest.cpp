@@ -153,6 +153,25 @@ TEST_F (RenderPresets, ListingsShowPresetsWithCategoriesAndParametersWithRanges)
     EXPECT_TRUE (lineFor ("bypass").isEmpty()) << params.output;
 }
 
+using PallixVersion = RenderFolder;
+
+TEST_F (PallixVersion, BothSpellingsPrintTheNameAndTheProjectVersionAndHelpListsThem)
+{
+    for (const auto* spelling : { "--version", "-V" })
+    {
+        const auto result = PallixCommand::run (folder, { spelling });
+        EXPECT_EQ (result.exitCode, 0) << spelling;
+        EXPECT_EQ (result.output, "pallix " PALLIX_VERSION "\n") << spelling;
+    }
+
+    const auto extra = PallixCommand::run (folder, { "--version", "now" });
+    EXPECT_EQ (extra.exitCode, 2) << extra.output;
+    EXPECT_TRUE (extra.output.startsWith ("pallix: --version takes no arguments")) << extra.output;
+
+    const auto help = PallixCommand::run (folder, { "help" });
+    EXPECT_TRUE (help.output.contains ("\n  pallix --version, -V ")) << help.output;
+}
+
 //==============================================================================
 using RenderWithKey = RenderFolder;
 

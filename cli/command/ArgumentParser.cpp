@@ -1,10 +1,37 @@
-#include "cli/command/CommandLine.h"
+#include "cli/command/ArgumentParser.h"
+
+#include "gate/GateParameters.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace pallix
 {
 namespace
 {
 Problem usageProblem (const juce::String& message) { return { exitUsage, message + " (see pallix help)" }; }
+
+// An option a verb takes: its spellings, whether a value follows, and what the value sets.
+struct Option
+{
+    juce::StringArray names;
+    bool takesValue = false;
+    std::function<std::optional<Problem> (const juce::String& value)> apply;
+};
+
+std::optional<Problem> none() { return std::nullopt; }
+
+Option setSwitch (const char* name, bool& flag, bool setTo)
+{
+    return { { name }, false, [&flag, setTo] (const juce::String&) { flag = setTo; return none(); } };
+}
+
+Option setText (juce::StringArray names, juce::String& text)
+{
+    return { std::move (names), true, [&text] (const juce::String& value) { text = value; return none(); } };
+}
 
 std::optional<int> parseJobs (const juce::String& text)
 {
@@ -15,12 +42,33 @@ std::optional<int> parseJobs (const juce::String& text)
     return jobs >= 1 ? std::optional<int> (jobs) : std::nullopt;
 }
 
-// Reads the arguments of `render`; options may come before, between or after the inputs.
-std::variant<RenderOptions, Problem> parseRender (const juce::StringArray& arguments)
+std::optional<Problem> addOverride (GateSettings& settings, const juce::String& value)
 {
-    RenderOptions options;
-    options.jobs = juce::SystemStats::getNumCpus();
+    if (! value.contains ("=") || value.startsWith ("="))
+        return usageProblem ("--set needs ID=VALUE, not " + value.quoted());
+    const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto text = value.fromFirstOccurrenceOf ("=", false, false).trim();
+    // The last threshold given wins, "auto" or a number.
+    const auto isAuto = id == gate::ids::threshold && text.equalsIgnoreCase ("auto");
+    if (id == gate::ids::threshold)
+        settings.autoThreshold = isAuto;
+    if (! isAuto)
+        settings.overrides.emplace_back (id, text);
+    return std::nullopt;
+}
 
+std::vector<Option> gateOptions (GateSettings& settings)
+{
+    return { setText ({ "--preset" }, settings.preset),
+             { { "--set" }, true, [&settings] (const juce::String& value) { return addOverride (settings, value); } } };
+}
+
+// Reads a verb's inputs and options, which may come in any order; "--name=value" and
+// "--name value" mean the same.
+std::optional<Problem> parseVerb (const juce::StringArray& arguments, const std::vector<Option>& options,
+                                  juce::StringArray& inputs)
+{
+    const auto verb = arguments[0];
     for (int i = 1; i < arguments.size(); ++i)
     {
         auto argument = arguments[i];
@@ -29,11 +77,10 @@ std::variant<RenderOptions, Problem> parseRender (const juce::StringArray& argum
             return usageProblem ("an input is an empty name");
         if (! argument.startsWith ("-") || argument == "-")
         {
-            options.inputs.add (argument);
+            inputs.add (argument);
             continue;
         }
 
-        // "--name=value" and "--name value" mean the same.
         juce::String value;
         auto hasValue = false;
         if (argument.startsWith ("--") && argument.contains ("="))
@@ -43,95 +90,107 @@ std::variant<RenderOptions, Problem> parseRender (const juce::StringArray& argum
             hasValue = true;
         }
 
-        const struct
+        const auto option = std::find_if (options.begin(), options.end(),
+                                          [&] (const Option& o) { return o.names.contains (argument); });
+        // Most options are render's; another verb names itself as the one refusing.
+        if (option == options.end())
+            return usageProblem ("unknown option " + argument.quoted() + (verb == "render" ? juce::String() : " for " + verb));
+
+        if (! option->takesValue && hasValue)
+            return usageProblem (argument + " takes no value");
+        if (option->takesValue)
         {
-            const char* name;
-            bool* flag;
-            bool value;
-        } switches[] = { { "--force", &options.force, true }, { "--overwrite", &options.overwrite, true },
-                         { "--strict", &options.strict, true }, { "--no-dither", &options.dither, false } };
-        auto isSwitch = false;
-        for (const auto& [name, flag, setTo] : switches)
-            if (argument == name)
+            if (! hasValue)
             {
-                if (hasValue)
-                    return usageProblem (argument + " takes no value");
-                *flag = setTo;
-                isSwitch = true;
+                if (i + 1 >= arguments.size())
+                    return usageProblem (argument + " needs a value");
+                value = arguments[++i];
             }
-        if (isSwitch)
-            continue;
-
-        const juce::StringArray withValue { "-o", "--output", "--preset", "--set", "--key", "--jobs", "-j" };
-        if (! withValue.contains (argument))
-            return usageProblem ("unknown option " + argument.quoted());
-
-        if (! hasValue)
-        {
-            if (i + 1 >= arguments.size())
-                return usageProblem (argument + " needs a value");
-            value = arguments[++i];
+            if (value.trim().isEmpty())
+                return usageProblem (argument + " needs a value, not an empty one");
         }
-        if (value.trim().isEmpty())
-            return usageProblem (argument + " needs a value, not an empty one");
-
-        if (argument == "-o" || argument == "--output")
-            options.output = value;
-        else if (argument == "--preset")
-            options.preset = value;
-        else if (argument == "--key")
-            options.key = value;
-        else if (argument == "--jobs" || argument == "-j")
-        {
-            const auto jobs = parseJobs (value);
-            if (! jobs)
-                return usageProblem ("--jobs needs a whole number from 1, not " + value.quoted());
-            options.jobs = *jobs;
-        }
-        else
-        {
-            if (! value.contains ("=") || value.startsWith ("="))
-                return usageProblem ("--set needs ID=VALUE, not " + value.quoted());
-            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
-            const auto text = value.fromFirstOccurrenceOf ("=", false, false).trim();
-            // The last threshold given wins, "auto" or a number.
-            if (id == "threshold")
-                options.autoThreshold = text.equalsIgnoreCase ("auto");
-            if (! (id == "threshold" && options.autoThreshold))
-                options.overrides.emplace_back (id, text);
-        }
+        if (auto problem = option->apply (value))
+            return problem;
     }
 
-    if (options.inputs.isEmpty())
-        return usageProblem ("render needs at least one input file or folder");
+    if (inputs.isEmpty())
+        return usageProblem (verb + " needs at least one input file or folder");
+    return std::nullopt;
+}
+
+std::optional<Problem> parseRender (const juce::StringArray& arguments, RenderOptions& options)
+{
+    options.jobs = juce::SystemStats::getNumCpus();
+    auto accepted = gateOptions (options.gate);
+    accepted.push_back (setText ({ "-o", "--output" }, options.output));
+    accepted.push_back (setText ({ "--key" }, options.key));
+    accepted.push_back ({ { "-j", "--jobs" }, true, [&options] (const juce::String& value)
+                          {
+                              const auto jobs = parseJobs (value);
+                              if (! jobs)
+                                  return std::optional<Problem> (usageProblem ("--jobs needs a whole number from 1, not " + value.quoted()));
+                              options.jobs = *jobs;
+                              return none();
+                          } });
+    accepted.push_back (setSwitch ("--force", options.force, true));
+    accepted.push_back (setSwitch ("--overwrite", options.overwrite, true));
+    accepted.push_back (setSwitch ("--strict", options.strict, true));
+    accepted.push_back (setSwitch ("--no-dither", options.dither, false));
+
+    if (auto problem = parseVerb (arguments, accepted, options.inputs))
+        return problem;
     options.overwrite = options.overwrite || options.force;
     if (options.output.isEmpty())
         return usageProblem ("render needs an output: -o FILE or -o FOLDER");
-    return options;
+    return std::nullopt;
+}
+
+std::optional<Problem> parseAnalyze (const juce::StringArray& arguments, AnalyzeOptions& options)
+{
+    auto accepted = gateOptions (options.gate);
+    accepted.push_back (setSwitch ("--json", options.json, true));
+    return parseVerb (arguments, accepted, options.inputs);
 }
 } // namespace
 
-std::variant<Command, Problem> parseCommandLine (const juce::StringArray& arguments)
+std::variant<Command, Problem> ArgumentParser::parse (const juce::StringArray& arguments)
 {
     const auto verb = arguments[0];
+    Command command;
     if (verb == "help" || verb == "--help" || verb == "-h")
-        return Command {};
-    if (verb == "presets" || verb == "params")
-    {
-        if (arguments.size() > 1)
-            return usageProblem (verb + " takes no arguments");
-        return Command { verb == "presets" ? Verb::presets : Verb::params, {} };
-    }
-    if (verb != "render")
-        return usageProblem ("unknown command " + verb.quoted());
+        return command;
+    const std::pair<const char*, Verb> bareVerbs[] = {
+        { "presets", Verb::presets }, { "params", Verb::params }, { "--version", Verb::version }, { "-V", Verb::version }
+    };
+    for (const auto& [name, bareVerb] : bareVerbs)
+        if (verb == name)
+        {
+            if (arguments.size() > 1)
+                return usageProblem (verb + " takes no arguments");
+            command.verb = bareVerb;
+            return command;
+        }
 
-    auto render = parseRender (arguments);
-    if (auto* problem = std::get_if<Problem> (&render))
+    std::optional<Problem> problem;
+    if (verb == "render")
+    {
+        command.verb = Verb::render;
+        problem = parseRender (arguments, command.render);
+    }
+    else if (verb == "analyze")
+    {
+        command.verb = Verb::analyze;
+        problem = parseAnalyze (arguments, command.analyze);
+    }
+    else
+        problem = usageProblem ("unknown command " + verb.quoted());
+
+    if (problem)
         return *problem;
-    return Command { Verb::render, std::get<RenderOptions> (std::move (render)) };
+    return command;
 }
 
-juce::String usageText()
+juce::String ArgumentParser::usage()
 {
     return "pallix: renders audio files through Pallix Gate, sample for sample as the plug-in does.\n"
            "\n"
@@ -141,6 +200,7 @@ juce::String usageText()
            "  pallix presets                              list the factory and user presets\n"
            "  pallix params                               list the parameters, their ranges and defaults\n"
            "  pallix help                                 show this text\n"
+           "  pallix --version, -V                        print the name and version\n"
            "\n"
            "Render options:\n"
            "  -o, --output PATH    an output file for one input, else a folder (created if needed)\n"

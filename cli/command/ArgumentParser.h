@@ -1,0 +1,45 @@
+#pragma once
+
+#include "cli/common/Problem.h"
+#include "cli/render/RenderOptions.h"
+
+#include <variant>
+
+namespace pallix
+{
+enum class Verb
+{
+    render,
+    analyze,
+    presets,
+    params,
+    help,
+    version
+};
+
+// What `pallix analyze` was asked to do.
+struct AnalyzeOptions
+{
+    juce::StringArray inputs;
+    GateSettings gate;
+    bool json = false;
+};
+
+struct Command
+{
+    Verb verb = Verb::help;
+    RenderOptions render;
+    AnalyzeOptions analyze;
+};
+
+// Reads the arguments after the program name into the verb and its options. Preset and
+// parameter names are checked later, against the processor.
+class ArgumentParser
+{
+public:
+    static std::variant<Command, Problem> parse (const juce::StringArray& arguments);
+
+    // What `pallix help` prints.
+    static juce::String usage();
+};
+} // namespace pallix
