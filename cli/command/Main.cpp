@@ -1,4 +1,5 @@
 #include "cli/command/CommandRunner.h"
+#include "cli/common/Problem.h"
 #include "cli/common/Text.h"
 
 #include "strake/processor/SafeText.h"
