@@ -89,15 +89,9 @@ void GateEditor::syncFinish()
 // The gate has no loudness-matched compare: Bypass is a plain toggle and Match stays hidden.
 void GateEditor::adjustChips()
 {
-    std::vector<strake::ToggleChip*> chips;
-    for (auto* child : getFooter().getChildren())
-        if (auto* chip = dynamic_cast<strake::ToggleChip*> (child))
-            chips.push_back (chip);
-    if (chips.size() < 3)
-        return;
-
-    chips[0]->onAltClick = nullptr;
-    strake::setHelp (*chips[0], "Bypass: effect off, no clicks");
-    chips[2]->setVisible (false);
+    auto& bypass = getBypassChip();
+    bypass.onAltClick = nullptr;
+    strake::setHelp (bypass, "Bypass: effect off, no clicks");
+    getMatchChip().setVisible (false);
 }
 } // namespace gate

@@ -6,8 +6,8 @@
 #include "strake/editor/Fonts.h"
 #include "strake/editor/Help.h"
 #include "strake/editor/Palette.h"
-#include "strake/editor/StrakeEditor.h"
 #include "strake/editor/Wheel.h"
+#include "strake/umbra/Finish.h"
 
 #include <cmath>
 #include <functional>
@@ -16,9 +16,7 @@ namespace gate
 {
 namespace
 {
-const juce::Colour ink { 0xFF050506 };
-const juce::Colour pearl { 0xFFEEEEF1 };
-const juce::Colour glassText { 0xFFF4F4F7 };
+using namespace strake::umbra::colours;
 
 constexpr int readoutHalfWidth = 60;    // columns each side of the hovered moment
 
@@ -51,18 +49,6 @@ void drawScreenText (juce::Graphics& g, const juce::String& text, juce::Rectangl
                                                              : strake::uiFont (size * 1.12f, weight));
     g.setColour (pearl.withAlpha (alpha));
     strake::drawShrunkText (g, text, box, justification, false);
-}
-
-juce::ColourGradient pearlGradient (juce::Rectangle<float> square, float opacity)
-{
-    const auto c = [opacity] (juce::uint32 argb) { return juce::Colour (argb).withMultipliedAlpha (opacity); };
-    juce::ColourGradient gradient (c (0xFFF7F7F9), square.getTopLeft(), c (0xFFF7F7F9), square.getBottomRight(), false);
-    gradient.addColour (0.2, c (0xFFDCDDE2));
-    gradient.addColour (0.38, c (0xFFF4F4F6));
-    gradient.addColour (0.56, c (0xFFD4D5DA));
-    gradient.addColour (0.74, c (0xFFF5F5F7));
-    gradient.addColour (0.9, c (0xFFDEDFE4));
-    return gradient;
 }
 } // namespace
 
@@ -330,7 +316,7 @@ void GateScreen::renderBackground (float scale)
         g.strokePath (groove, juce::PathStrokeType ((float) ((13 * k) % 7) + 3.0f), groovePlacement);
         r += (float) ((37 * k) % 23) + 9.0f;
     }
-    g.setGradientFill (juce::ColourGradient (ink.withAlpha (0.0f), 0.5f * w, 0.45f * h, juce::Colour (0xB3050506), 0.0f, 0.0f, true));
+    g.setGradientFill (juce::ColourGradient (ink.withAlpha (0.0f), 0.5f * w, 0.45f * h, ink.withAlpha ((juce::uint8) 0xB3), 0.0f, 0.0f, true));
     g.fillRect (getLocalBounds());
 
     if (plotArea.getWidth() <= 88 || plotArea.getHeight() <= 64)
@@ -338,7 +324,7 @@ void GateScreen::renderBackground (float scale)
 
     g.setOrigin (plotArea.getPosition());
     const float dottedGrid[] = { 1.0f, 5.0f };
-    g.setColour (juce::Colour (0x14EEEEF1));
+    g.setColour (pearl.withAlpha ((juce::uint8) 0x14));
     for (const auto db : { -12.0f, -24.0f, -36.0f, -48.0f, -60.0f })
     {
         const auto y = std::round (yFor (db)) + 0.5f;
@@ -410,9 +396,9 @@ void GateScreen::paintHistory (juce::Graphics& g) const
     area.closeSubPath();
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x42A0A0AA), 0.0f, 36.0f, juce::Colour (0x0DA0A0AA), 0.0f, h, false));
     g.fillPath (area);
-    g.setColour (juce::Colour (0x47EEEEF1));
+    g.setColour (pearl.withAlpha ((juce::uint8) 0x47));
     g.strokePath (input, juce::PathStrokeType (1.0f));
-    g.setColour (juce::Colour (0xD9EEEEF1));
+    g.setColour (pearl.withAlpha ((juce::uint8) 0xD9));
     g.strokePath (output, juce::PathStrokeType (1.3f));
 
     // The lamp strip, lit while the gate was open (for the Ducker: while it ducked).
@@ -447,7 +433,7 @@ void GateScreen::paintLines (juce::Graphics& g) const
     g.setColour (glassText);
     g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (bead), 1.5f);
     const auto pearlDisc = juce::Rectangle<float> (1.16f * radius, 1.16f * radius).withCentre (bead);
-    g.setGradientFill (pearlGradient (pearlDisc, 1.0f));
+    g.setGradientFill (strake::umbra::silverGradient (pearlDisc, 1.0f));
     g.fillEllipse (pearlDisc);
 
     const auto tag = thresholdTag (thresholdDb);

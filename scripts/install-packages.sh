@@ -9,7 +9,8 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
     libflac-dev libvorbis-dev libogg-dev
-    lv2-dev lilv-utils
+    # lv2_validate (lilv-utils) reads the bundle's Turtle through sordi
+    lv2-dev lilv-utils sordi
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth xdotool imagemagick x11-utils
@@ -20,7 +21,9 @@ packages=(
     # bench/callgrind-fixed-cost.sh
     valgrind bc
     # scripts/package.sh and scripts/test-package.sh: the .deb checked the way Debian checks, the zip
-    dpkg-dev lintian man-db zip unzip
+    dpkg-dev lintian man-db zip unzip appstream
+    # tools/analyze-corpus.py, which the analyze tests and sweep run
+    espeak-ng sox python3-numpy
     # only to rebuild resources/ (resources/fetch-fonts.sh, resources/draw-logo.py)
     fonts-inter fonts-roboto-unhinted python3-fonttools python3-pil
 )

@@ -18,9 +18,12 @@ mkdir -p "$out"
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 day=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%d)
 
-# A man page with its version and date filled in, compressed as Debian wants it.
+# A packaging file with its version and date filled in; a man page is also compressed, as Debian wants it.
+filled() {
+    sed "s/@VERSION@/$version/g; s/@DATE@/$day/g" "packaging/$1"
+}
 manual() {
-    sed "s/@VERSION@/$version/g; s/@DATE@/$day/g" "packaging/$1" | gzip -9n > "$2"
+    filled "$1" | gzip -9n > "$2"
 }
 
 make_deb() {
@@ -32,7 +35,7 @@ make_deb() {
     local stage=build/deb-root
     rm -rf "$stage"
     install -d "$stage/DEBIAN" "$stage/usr/bin" "$stage/usr/lib/vst3" "$stage/usr/lib/lv2" \
-        "$stage/usr/share/applications" "$stage/usr/share/icons/hicolor/128x128/apps" \
+        "$stage/usr/share/applications" "$stage/usr/share/metainfo" "$stage/usr/share/icons/hicolor/128x128/apps" \
         "$stage/usr/share/man/man1" "$stage/usr/share/doc/pallix-gate"
 
     cp -R "$artefacts/VST3/Pallix Gate.vst3" "$stage/usr/lib/vst3/"
@@ -47,7 +50,10 @@ make_deb() {
 
     manual pallix.1 "$stage/usr/share/man/man1/pallix.1.gz"
     manual pallix-gate.1 "$stage/usr/share/man/man1/pallix-gate.1.gz"
-    install -m 644 packaging/pallix-gate.desktop "$stage/usr/share/applications/"
+    # Software centres list the standalone from its AppStream entry, named like its desktop entry.
+    install -m 644 packaging/engineering.ferrin.PallixGate.desktop "$stage/usr/share/applications/"
+    filled engineering.ferrin.PallixGate.metainfo.xml > "$stage/usr/share/metainfo/engineering.ferrin.PallixGate.metainfo.xml"
+    chmod 644 "$stage/usr/share/metainfo/engineering.ferrin.PallixGate.metainfo.xml"
     install -m 644 resources/ferrin-b.png "$stage/usr/share/icons/hicolor/128x128/apps/pallix-gate.png"
     install -m 644 packaging/copyright "$stage/usr/share/doc/pallix-gate/copyright"
     printf 'pallix-gate (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \

@@ -22,12 +22,23 @@ fail() { echo "package test: $*" >&2; exit 1; }
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
 mkdir -p "$HOME"
 
-for path in "usr/lib/vst3/Pallix Gate.vst3" "usr/lib/lv2/Pallix Gate.lv2" usr/bin/pallix usr/bin/pallix-gate \
-    usr/share/applications/pallix-gate.desktop usr/share/icons/hicolor/128x128/apps/pallix-gate.png \
+for path in "usr/lib/vst3/Pallix Gate.vst3/Contents/Resources/moduleinfo.json" "usr/lib/lv2/Pallix Gate.lv2" usr/bin/pallix usr/bin/pallix-gate \
+    usr/share/applications/engineering.ferrin.PallixGate.desktop usr/share/metainfo/engineering.ferrin.PallixGate.metainfo.xml \
+    usr/share/icons/hicolor/128x128/apps/pallix-gate.png \
     usr/share/man/man1/pallix.1.gz usr/share/doc/pallix-gate/copyright; do
     [ -e "$root/$path" ] || fail "the package lacks /$path"
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no dependencies computed from the binaries"
+
+# The software-centre entry: valid as AppStream, for the desktop entry it names, at the package's version.
+# Infos may remain (the validator does not know ".engineering" as a top-level domain); no warnings.
+metainfo="$root/usr/share/metainfo/engineering.ferrin.PallixGate.metainfo.xml"
+appstreamcli validate-tree --no-net "$root" | tee "$scratch/appstream.log"
+! grep -q '^ *[EW]: ' "$scratch/appstream.log" || fail "appstreamcli reports errors or warnings"
+launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+[ -f "$root/usr/share/applications/$launchable" ] || fail "the AppStream entry launches $launchable, which the package lacks"
+[ "$launchable" = "$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$metainfo").desktop" ] || fail "the AppStream ID and the desktop entry differ"
+grep -q "<release version=\"$version\" date=\"[0-9-]*\"/>" "$metainfo" || fail "the AppStream entry lacks release $version"
 
 # The plug-ins, loaded from where the package put them.
 cmake --build build -j2 --target pallix_host_tests
@@ -83,7 +94,8 @@ if [ "${1:-}" = windows ] || [ -f "$zip" ]; then
     [ -f "$zip" ] || fail "$zip is missing: run scripts/package.sh windows first"
     unzip -q "$zip" -d "$scratch/windows"
     bundle="$scratch/windows/Pallix-Gate-$version-windows-x64/Pallix Gate.vst3"
-    for path in "$bundle/Contents/x86_64-win/Pallix Gate.vst3" "$(dirname "$bundle")/README.txt" "$(dirname "$bundle")/LICENSE.txt"; do
+    for path in "$bundle/Contents/x86_64-win/Pallix Gate.vst3" "$bundle/Contents/Resources/moduleinfo.json" \
+        "$(dirname "$bundle")/README.txt" "$(dirname "$bundle")/LICENSE.txt"; do
         [ -f "$path" ] || fail "the zip lacks ${path#"$scratch/windows/"}"
     done
     # JUCE 7.0.5 hosts on Windows open the module file inside the bundle; Wine's Z: is the Unix root.

@@ -12,8 +12,10 @@ export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j2
 
-# One X server for the whole run: the editor tests use the clipboard and real windows.
-xvfb-run -a -s "-screen 0 1920x1200x24" ctest --test-dir build --output-on-failure -j2 | tee build/ctest.log
+# One X server for the whole run: the editor tests use the clipboard and real windows. Every test
+# process is its client, so it must not reset whenever the last one leaves (Xvfb's default): a
+# process connecting during a reset is dropped. A hung test fails after the timeout, by name.
+xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" ctest --test-dir build --output-on-failure -j2 --timeout 300 | tee build/ctest.log
 linuxTests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' build/ctest.log)
 
 # Everything read from outside (host blobs, preset and favourites files) under libFuzzer.

@@ -63,7 +63,7 @@ std::optional<double> openShareWith (const juce::File& file, const Header& heade
     const auto channels = measuredChannels (header);
     gate::KeyPath keyPath;
     keyPath.prepare (header.sampleRate);
-    keyPath.setCutoffs (choice.lowCutHz, choice.highCutHz);
+    keyPath.setCutoffs (suggestion.lowCutHz > 0.0f ? suggestion.lowCutHz : choice.lowCutHz, choice.highCutHz);
 
     auto settings = choice.gate;
     settings.threshold = suggestion.threshold;
@@ -98,6 +98,49 @@ std::optional<double> openShareWith (const juce::File& file, const Header& heade
         return std::nullopt;
     return total > 0 ? (double) open / (double) total : 0.0;
 }
+
+std::optional<KeyLevels> measureKey (const juce::File& file, const Header& header, float lowCutHz, float highCutHz,
+                                     bool tryLowCuts = false)
+{
+    KeyLevelMeter key (header.sampleRate, measuredChannels (header), lowCutHz, highCutHz, tryLowCuts);
+    juce::StringArray warnings;
+    if (! readThrough (file, warnings, [&key] (const float* const* audio, int count) { key.process (audio, count); }))
+        return std::nullopt;
+    return key.result();
+}
+
+// The suggestion from the key as measured (a low floor read again for the low cut that parts
+// it from the activity), or, under scLowCut=auto with such a cut, from the key measured again
+// through it (`key` then holds that measurement, still describing the floor as recorded).
+std::optional<std::variant<SuggestedSettings, juce::String>> suggestFrom (KeyLevels& key, const juce::File& file,
+                                                                         const Header& header, const GateChoice& choice)
+{
+    // Only a low floor is worth reading again through each low cut.
+    if (key.floorIsLow())
+    {
+        const auto tried = measureKey (file, header, choice.lowCutHz, choice.highCutHz, true);
+        if (! tried)
+            return std::nullopt;
+        key.lowCutHz = tried->lowCutHz;
+        key.lowCutGainDb = tried->lowCutGainDb;
+    }
+    if (choice.lowCutAuto && key.lowCutHz > choice.lowCutHz)
+    {
+        auto cut = measureKey (file, header, key.lowCutHz, choice.highCutHz);
+        if (! cut)
+            return std::nullopt;
+        cut->floorLowShare = key.floorLowShare;
+        cut->lowCutHz = key.lowCutHz;
+        cut->lowCutGainDb = key.lowCutGainDb;
+        cut->uncutFloorDb = key.floorDb;
+        key = *cut;
+        auto suggestion = suggestSettings (key, choice);
+        if (auto* settings = std::get_if<SuggestedSettings> (&suggestion))
+            settings->lowCutHz = key.lowCutHz;
+        return suggestion;
+    }
+    return suggestSettings (key, choice);
+}
 } // namespace
 
 bool analyseFile (const juce::File& file, const GateChoice& choice, FileAnalysis& analysis)
@@ -129,7 +172,10 @@ bool analyseFile (const juce::File& file, const GateChoice& choice, FileAnalysis
     analysis.loudnessLufs = loudness.integratedLufs();
     analysis.key = key.result();
 
-    auto suggestion = suggestSettings (analysis.key, choice);
+    const auto measured = suggestFrom (analysis.key, file, *header, choice);
+    if (! measured)
+        return false;
+    const auto& suggestion = *measured;
     if (auto* reason = std::get_if<juce::String> (&suggestion))
     {
         analysis.noSuggestion = *reason;
@@ -147,10 +193,9 @@ std::optional<std::variant<SuggestedSettings, juce::String>> suggestFor (const j
     const auto header = headerOf (file);
     if (! header)
         return std::nullopt;
-    KeyLevelMeter key (header->sampleRate, measuredChannels (*header), choice.lowCutHz, choice.highCutHz);
-    juce::StringArray warnings;
-    if (! readThrough (file, warnings, [&key] (const float* const* audio, int count) { key.process (audio, count); }))
+    auto key = measureKey (file, *header, choice.lowCutHz, choice.highCutHz);
+    if (! key)
         return std::nullopt;
-    return suggestSettings (key.result(), choice);
+    return suggestFrom (*key, file, *header, choice);
 }
 } // namespace pallix

@@ -24,7 +24,13 @@ AutoThreshold::Outcome AutoThreshold::applyTo (gate::GateProcessor& processor, c
     const auto& params = processor.getGateParameters();
     setPlainValue (*params.threshold, settings.threshold);
     setPlainValue (*params.hysteresis, settings.hysteresis);
+    juce::String lowCut;
+    if (settings.lowCutHz > 0.0f)
+    {
+        setPlainValue (*params.scLowCut, settings.lowCutHz);
+        lowCut = ", key low cut " + juce::String (settings.lowCutHz, 0) + " Hz";
+    }
     return { true, "threshold " + juce::String (settings.threshold, 1) + " dB, hysteresis "
-                       + juce::String (settings.hysteresis, 1) + " dB" + (choice.hysteresisFixed ? " (set)" : "") };
+                       + juce::String (settings.hysteresis, 1) + " dB" + (choice.hysteresisFixed ? " (set)" : "") + lowCut };
 }
 } // namespace pallix

@@ -6,8 +6,8 @@
 
 namespace pallix
 {
-// render's --set threshold=auto: each file gets the threshold analyze suggests for it, and
-// the suggested hysteresis unless the user set one.
+// render's --set threshold=auto: each file gets the threshold analyze suggests for it, the
+// suggested hysteresis unless the user set one, and with scLowCut=auto the suggested key low cut.
 class AutoThreshold
 {
 public:

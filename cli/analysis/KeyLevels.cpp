@@ -16,17 +16,45 @@ float percentile (std::vector<float> values, double fraction)
     std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) rank, values.end());
     return values[rank];
 }
+
+float powerDb (double meanSquare) { return meanSquare > 0.0 ? (float) (10.0 * std::log10 (meanSquare)) : -120.0f; }
+
+// The lowest level around which the windows crowd: the first level (in quarter-dB steps from
+// the quietest window) with 5 % of the windows within 2 dB, climbed to the top of its hill.
+// Word tails and breaths thin out above the floor; a floor, however short, is a crowd.
+float lowestCrowd (const std::vector<float>& sorted)
+{
+    constexpr float halfWidth = 2.0f, step = 0.25f;
+    const auto crowd = std::max<std::ptrdiff_t> (10, (std::ptrdiff_t) (0.05 * (double) sorted.size()));
+    const auto around = [&] (float level)
+    {
+        return std::upper_bound (sorted.begin(), sorted.end(), level + halfWidth)
+               - std::lower_bound (sorted.begin(), sorted.end(), level - halfWidth);
+    };
+    auto level = sorted.front();
+    while (level < sorted.back() && around (level) < crowd)
+        level += step;
+    while (level < sorted.back() && around (level + step) >= around (level))
+        level += step;
+    return level;
+}
 } // namespace
 
-KeyLevelMeter::KeyLevelMeter (double sampleRate, int channels, float lowCutHz, float highCutHz)
+KeyLevelMeter::KeyLevelMeter (double sampleRate, int channels, float lowCutHz, float highCutHz, bool tryLowCuts)
     : numChannels (std::clamp (channels, 1, 2)),
-      windowLength (std::max (1, (int) std::lround (sampleRate * KeyLevels::windowSeconds)))
+      windowLength (std::max (1, (int) std::lround (sampleRate * KeyLevels::windowSeconds))),
+      bands (tryLowCuts ? 1 + KeyLevels::lowCutsTried.size() : 1)
 {
     keyPath.prepare (sampleRate);
     keyPath.setCutoffs (lowCutHz, highCutHz);
+    for (auto& band : bands)
+        band.path.prepare (sampleRate);
+    bands[0].path.setCutoffs (lowCutHz, std::min (highCutHz, KeyLevels::lowFloorHz));
+    for (size_t i = 0; i + 1 < bands.size(); ++i)
+        bands[i + 1].path.setCutoffs (std::max (lowCutHz, KeyLevels::lowCutsTried[i]), highCutHz);
 }
 
-void KeyLevelMeter::process (const float* const* channels, int numSamples)
+void KeyLevelMeter::keyPeaks (gate::KeyPath& path, const float* const* channels, int numSamples)
 {
     float* key[2] {};
     for (int c = 0; c < numChannels; ++c)
@@ -34,19 +62,45 @@ void KeyLevelMeter::process (const float* const* channels, int numSamples)
         scratch[c].assign (channels[c], channels[c] + numSamples);
         key[c] = scratch[c].data();
     }
-    keyPath.filter (key, numChannels, numSamples);
+    path.filter (key, numChannels, numSamples);
 
+    peaks.resize ((size_t) numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        peaks[(size_t) i] = numChannels == 2 ? std::max (std::abs (key[0][i]), std::abs (key[1][i])) : std::abs (key[0][i]);
+}
+
+void KeyLevelMeter::process (const float* const* channels, int numSamples)
+{
+    // The bands first, each over the whole block, then the key itself: `peaks` ends up
+    // holding the key, and the windows of every band close where the key's do.
+    const auto startsAt = inWindow;
+    for (auto& band : bands)
+    {
+        keyPeaks (band.path, channels, numSamples);
+        auto position = startsAt;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            band.sumOfSquares += (double) peaks[(size_t) i] * peaks[(size_t) i];
+            if (++position == windowLength)
+            {
+                band.meanSquares.push_back ((float) (band.sumOfSquares / windowLength));
+                band.sumOfSquares = 0.0;
+                position = 0;
+            }
+        }
+    }
+
+    keyPeaks (keyPath, channels, numSamples);
     for (int i = 0; i < numSamples; ++i)
     {
-        auto peak = std::abs (key[0][i]);
-        if (numChannels == 2)
-            peak = std::max (peak, std::abs (key[1][i]));
-
+        const auto peak = peaks[(size_t) i];
         sumOfSquares += (double) peak * peak;
         windowPeak = std::max (windowPeak, peak);
         if (++inWindow == windowLength)
         {
-            rmsDb.push_back (gate::levelToDb ((float) std::sqrt (sumOfSquares / windowLength)));
+            const auto meanSquare = sumOfSquares / windowLength;
+            meanSquares.push_back ((float) meanSquare);
+            rmsDb.push_back (powerDb (meanSquare));
             peakDb.push_back (gate::levelToDb (windowPeak));
             sumOfSquares = 0.0;
             windowPeak = 0.0f;
@@ -69,23 +123,87 @@ KeyLevels KeyLevelMeter::result() const
             audible.push_back (level);
     if (audible.empty())
         return levels;
-    levels.floorDb = percentile (audible, 0.1);
+    std::sort (audible.begin(), audible.end());
 
-    // A quiet window next to a loud one may hold the first milliseconds of an onset or the
-    // last of a decay: its peak is not the floor's.
-    const auto quietLimit = levels.floorDb + 6.0f;
-    const auto isQuiet = [&] (size_t i) { return i >= rmsDb.size() || rmsDb[i] <= quietLimit; };
-    std::vector<float> floorPeaks, active;
+    // The floor: the median of its crowd, and how far the crowd spreads below it (the lower
+    // half alone, which nothing louder than the floor reaches).
+    const auto crowd = lowestCrowd (audible);
+    std::vector<float> inCrowd, below;
+    for (const auto level : audible)
+        if (std::abs (level - crowd) <= 3.0f)
+            inCrowd.push_back (level);
+    levels.floorDb = percentile (inCrowd, 0.5);
+    for (const auto level : audible)
+        if (level <= levels.floorDb && level >= levels.floorDb - 6.0f)
+            below.push_back (level);
+    levels.floorSpreadDb = std::max (0.1f, levels.floorDb - percentile (below, 0.32));
+
+    // The floor's peaks, from its clean windows: within its spread of its median, with
+    // neighbours no louder, so no onset or decay lends them a peak. The loudest floor window
+    // lies about one spread above those; its crest is theirs.
+    const auto spread = levels.floorSpreadDb;
+    const auto quietNeighbour = [&] (size_t i) { return i >= rmsDb.size() || rmsDb[i] <= levels.floorDb + 3.0f * spread + 1.0f; };
+    std::vector<float> crests;
+    std::vector<size_t> floorWindows;
     for (size_t i = 0; i < rmsDb.size(); ++i)
     {
-        if (isQuiet (i) && (i == 0 || isQuiet (i - 1)) && isQuiet (i + 1))
-            floorPeaks.push_back (peakDb[i]);
-        if (rmsDb[i] >= levels.floorDb + KeyLevels::activeAboveFloorDb)
-            active.push_back (rmsDb[i]);
+        const auto level = rmsDb[i];
+        if (level < levels.floorDb - 3.0f * spread - 0.5f || level > levels.floorDb + spread + 0.5f)
+            continue;
+        floorWindows.push_back (i);
+        if ((i == 0 || quietNeighbour (i - 1)) && quietNeighbour (i + 1))
+            crests.push_back (peakDb[i] - level);
     }
-    levels.floorPeakDb = percentile (floorPeaks, 0.999);
-    levels.activeWindows = (int) active.size();
-    levels.activityDb = active.empty() ? levels.floorDb : percentile (active, 0.5);
+    const auto loudCrest = crests.empty() ? 12.0f : percentile (crests, 0.99);
+    levels.floorPeakDb = levels.floorDb + loudCrest + spread;
+    levels.floorPeakSpreadDb = loudCrest - (crests.empty() ? loudCrest : percentile (crests, 0.5)) + spread;
+
+    // The activity: the loud windows, named by how far they lie under the loudest 1 % and never
+    // by the floor, so that a louder room does not change it.
+    const auto loud = percentile (audible, 0.99) - KeyLevels::activityDepthDb;
+    std::vector<float> active, activePeaks;
+    std::vector<size_t> activeWindows;
+    for (size_t i = 0; i < rmsDb.size(); ++i)
+    {
+        if (rmsDb[i] >= loud)
+        {
+            active.push_back (rmsDb[i]);
+            activePeaks.push_back (peakDb[i]);
+            activeWindows.push_back (i);
+        }
+        if (rmsDb[i] >= levels.floorDb + KeyLevels::aboveFloorDb)
+            ++levels.windowsAboveFloor;
+    }
+    levels.activityDb = percentile (active, 0.5);
+    levels.activityPeakDb = percentile (activePeaks, 0.5);
+
+    // What kind of floor: its energy below lowFloorHz, and the low cut that would widen the
+    // separation most, each band's energy over the floor's and the activity's windows.
+    const auto energyDb = [] (const std::vector<float>& meanSquare, const std::vector<size_t>& at)
+    {
+        double sum = 0.0;
+        for (const auto i : at)
+            sum += i < meanSquare.size() ? meanSquare[i] : 0.0f;
+        return powerDb (sum / (double) std::max<size_t> (1, at.size()));
+    };
+    const auto floorEnergy = energyDb (meanSquares, floorWindows), activeEnergy = energyDb (meanSquares, activeWindows);
+    levels.floorLowShare = std::clamp (std::pow (10.0f, (energyDb (bands[0].meanSquares, floorWindows) - floorEnergy) / 10.0f), 0.0f, 1.0f);
+    if (levels.floorIsLow())
+    {
+        for (size_t i = 0; i + 1 < bands.size(); ++i)
+        {
+            const auto& band = bands[i + 1].meanSquares;
+            const auto gain = (energyDb (band, activeWindows) - activeEnergy) - (energyDb (band, floorWindows) - floorEnergy);
+            // A higher cut takes more of the words' own low end: it has to earn its place.
+            if (gain > levels.lowCutGainDb + 2.0f)
+            {
+                levels.lowCutGainDb = gain;
+                levels.lowCutHz = KeyLevels::lowCutsTried[i];
+            }
+        }
+        if (levels.lowCutGainDb < 3.0f)
+            levels.lowCutHz = levels.lowCutGainDb = 0.0f;
+    }
     return levels;
 }
 } // namespace pallix

@@ -2,6 +2,8 @@
 
 #include "gate/KeyPath.h"
 
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace pallix
@@ -9,25 +11,50 @@ namespace pallix
 // How loud the key gets, as the gate hears it (after the key filters, the louder channel
 // each sample), summed up from 10 ms windows: their RMS says how loud a stretch is, their
 // peak what the gate's 5 ms peak detector sees of it. Levels in dBFS.
+//
+// Every figure comes from the whole distribution of the windows, never from stretches picked
+// by a first guess: the floor is the lowest dense cluster of window levels, wherever the
+// words are; the activity is anchored to the loudest windows, wherever the floor is.
 struct KeyLevels
 {
     static constexpr float windowSeconds = 0.01f;
     // Windows quieter than this are digital silence (padding, muted takes), not a floor.
     static constexpr float silenceDb = -100.0f;
-    // A window counts as active this far above the floor.
-    static constexpr float activeAboveFloorDb = 10.0f;
+    // Fewer windows than this this far above the floor: a steady level, nothing to gate.
+    static constexpr float aboveFloorDb = 10.0f;
+    // The activity: windows within this of the loudest 1 %.
+    static constexpr float activityDepthDb = 10.0f;
+    // A floor with most of its energy below this is hum or rumble.
+    static constexpr float lowFloorHz = 150.0f;
+    // The key low cuts tried against such a floor.
+    static constexpr std::array<float, 5> lowCutsTried { 100.0f, 150.0f, 200.0f, 300.0f, 400.0f };
 
-    int windows = 0, activeWindows = 0;
-    float floorDb = -120.0f;     // 10th percentile RMS of the windows that are not silence
-    float floorPeakDb = -120.0f; // 99.9th percentile peak of the windows within 6 dB of the floor, as their neighbours
-    float activityDb = -120.0f;  // median RMS of the active windows
-    float loudestDb = -120.0f;   // loudest window's RMS
+    int windows = 0, windowsAboveFloor = 0;
+    float floorDb = -120.0f;         // median RMS of the lowest dense cluster of windows
+    float floorSpreadDb = 0.0f;      // that cluster's spread below its median, as one standard deviation
+    float floorPeakDb = -120.0f;     // the floor's loudest peaks: floor + 99th percentile crest of its clean windows + spread
+    float floorPeakSpreadDb = 0.0f;  // how far those stand above the floor's typical peak
+    float activityDb = -120.0f;      // median RMS of the windows within activityDepthDb of the loudest 1 %
+    float activityPeakDb = -120.0f;  // median peak of the same windows
+    float loudestDb = -120.0f;       // loudest window's RMS
+    float floorLowShare = 0.0f;      // share of the floor's energy below lowFloorHz
+    float lowCutHz = 0.0f;           // the key low cut that parts floor and activity most; 0: none helps
+    float lowCutGainDb = 0.0f;       // the separation it adds
+    // When these levels are of the key through that low cut: the floor as recorded, which is
+    // what the range takes down.
+    std::optional<float> uncutFloorDb;
+
+    float separationDb() const { return activityDb - floorDb; }
+    // "Most" with a margin: the band's own filter lets some energy just above it through.
+    bool floorIsLow() const { return floorLowShare >= 0.6f; }
 };
 
 class KeyLevelMeter
 {
 public:
-    KeyLevelMeter (double sampleRate, int numChannels, float lowCutHz, float highCutHz);
+    // `tryLowCuts`: also run the key through each of lowCutsTried, for lowCutHz; without it
+    // (a third of the work) lowCutHz stays 0 and only floorLowShare tells a low floor.
+    KeyLevelMeter (double sampleRate, int numChannels, float lowCutHz, float highCutHz, bool tryLowCuts = false);
 
     // Feeds the next samples of the audio (one or two channels) as the key.
     void process (const float* const* channels, int numSamples);
@@ -35,13 +62,27 @@ public:
     KeyLevels result() const;
 
 private:
+    // The key through other filters, summed in the same windows: how the floor's and the
+    // activity's energy would change with them.
+    struct Band
+    {
+        gate::KeyPath path;
+        double sumOfSquares = 0.0;
+        std::vector<float> meanSquares;
+    };
+
+    // The louder channel's magnitude, each sample, of the audio through `path`.
+    void keyPeaks (gate::KeyPath& path, const float* const* channels, int numSamples);
+
     gate::KeyPath keyPath;
     int numChannels, windowLength;
-    std::vector<float> scratch[2];
+    std::vector<float> scratch[2], peaks;
 
     double sumOfSquares = 0.0;
     float windowPeak = 0.0f;
     int inWindow = 0;
-    std::vector<float> rmsDb, peakDb;
+    std::vector<float> rmsDb, peakDb, meanSquares;
+    // [0]: below lowFloorHz; then, when trying them, one per entry of lowCutsTried.
+    std::vector<Band> bands;
 };
 } // namespace pallix

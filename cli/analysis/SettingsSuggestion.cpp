@@ -13,7 +13,6 @@ juce::String dBFS (float value) { return juce::String (value, 1) + " dBFS"; }
 constexpr int minimumWindows = 100; // one second of 10 ms windows
 constexpr int minimumActiveWindows = 5;
 constexpr float lowestThreshold = -80.0f; // the parameter's range
-constexpr float shareOfRoomAboveLowest = 0.25f;
 constexpr float shallowestRangeDb = 10.0f;
 constexpr float smoothKneeHalfWidthDb = 3.0f; // the expander's curve is straight beyond this
 } // namespace
@@ -42,40 +41,63 @@ std::variant<SuggestedSettings, juce::String> suggestSettings (const KeyLevels& 
         return juce::String ("too short to tell quiet stretches from active ones (under 1 s)");
     if (key.loudestDb <= KeyLevels::silenceDb)
         return "the key is silent (below " + dBFS (KeyLevels::silenceDb) + " throughout)";
-    if (key.activeWindows < minimumActiveWindows)
+    if (key.windowsAboveFloor < minimumActiveWindows)
         return "the level is steady (at most " + decibels (key.loudestDb - key.floorDb)
                + " above its quiet stretches): nothing for a gate to tell apart";
 
-    const auto& current = choice.gate;
-    const auto lowestCloseLine = key.floorPeakDb + floorMarginDb;
-    const auto highestThreshold = key.activityDb - activityMarginDb;
-    const auto room = highestThreshold - lowestCloseLine;
-    const auto hysteresis = choice.hysteresisFixed ? current.hysteresis : std::clamp (room, 0.0f, current.hysteresis);
-    if (room < std::max (1.0f, hysteresis))
-        return "the floor's peaks (" + dBFS (key.floorPeakDb) + ") come within " + decibels (key.activityDb - key.floorPeakDb)
-               + " of the activity (" + dBFS (key.activityDb) + "): a threshold cannot part them"
-               + (choice.hysteresisFixed ? " with that hysteresis" : "") + "; try other key filters";
+    // What might part them better, for the reasons below.
+    const auto hint = key.lowCutHz > 0.0f && ! choice.lowCutAuto
+                          ? "; the floor is mostly below " + juce::String (KeyLevels::lowFloorHz, 0)
+                                + " Hz: try --set scLowCut=auto"
+                          : juce::String ("; try other key filters");
+    const auto levels = "floor " + dBFS (key.floorDb) + ", activity " + dBFS (key.activityDb);
+    if (key.separationDb() < minimumSeparationDb)
+        return "floor and activity lie " + decibels (key.separationDb()) + " apart (" + levels + "), under the "
+               + decibels (minimumSeparationDb) + " a threshold needs" + hint;
 
-    auto threshold = lowestCloseLine + hysteresis + shareOfRoomAboveLowest * (room - hysteresis);
+    const auto& current = choice.gate;
+    const auto closeLine = key.floorPeakDb + floorMarginDb;
+    const auto comfortable = key.activityDb - activityMarginDb;
+    auto hysteresis = choice.hysteresisFixed ? current.hysteresis : std::clamp (key.floorPeakSpreadDb, 2.0f, 4.0f);
+    if (! choice.hysteresisFixed && closeLine + hysteresis > comfortable)
+        hysteresis = std::max (1.0f, comfortable - closeLine);
+    auto threshold = closeLine + hysteresis;
+
+    const auto highest = key.activityPeakDb - 3.0f;
+    if (threshold > highest)
+        return "the floor's peaks (" + dBFS (key.floorPeakDb) + ") reach within " + decibels (key.activityPeakDb - key.floorPeakDb)
+               + " of the activity's (" + dBFS (key.activityPeakDb) + "): a threshold over them would cut the words"
+               + (choice.hysteresisFixed ? " with that hysteresis" : "") + hint;
+    if (comfortable < lowestThreshold)
+        return "the activity (" + dBFS (key.activityDb) + ") is too quiet for the lowest threshold, "
+               + decibels (lowestThreshold);
+
     auto range = current.range;
     if (current.style != gate::Style::ducker && ! choice.rangeFixed)
-        range = std::clamp (key.floorDb - floorTargetDb, std::min (shallowestRangeDb, current.range), current.range);
+        range = std::clamp (key.uncutFloorDb.value_or (key.floorDb) - floorTargetDb, std::min (shallowestRangeDb, current.range), current.range);
 
     if (current.style == gate::Style::smooth)
     {
         const auto slope = std::max (current.ratio, 1.01f) - 1.0f;
-        threshold = std::clamp (key.floorPeakDb + std::max (smoothKneeHalfWidthDb, range / slope), threshold, highestThreshold);
+        threshold = std::clamp (key.floorPeakDb + std::max (smoothKneeHalfWidthDb, range / slope), threshold,
+                                std::max (threshold, comfortable));
         if (! choice.rangeFixed)
             range = std::min (range, slope * (threshold - key.floorPeakDb));
     }
 
-    if (highestThreshold < lowestThreshold)
-        return "the activity (" + dBFS (key.activityDb) + ") is too quiet for the lowest threshold, "
-               + decibels (lowestThreshold);
+    juce::StringArray warnings;
+    if (key.separationDb() < clearSeparationDb)
+        warnings.add ("floor and activity lie only " + decibels (key.separationDb()) + " apart (" + levels + ")");
+    if (threshold > comfortable)
+        warnings.add ("the threshold lies " + (threshold <= key.activityDb ? decibels (key.activityDb - threshold) + " under"
+                                                                             : decibels (threshold - key.activityDb) + " over")
+                      + " the activity: quiet syllables may open the gate late or not at all");
+    if (! warnings.isEmpty())
+        warnings.add ("listen before trusting it" + hint.replace ("; ", ", "));
 
     // Tenths of a dB, so what a report shows is exactly what a render uses.
     const auto tenths = [] (float value) { return std::round (value * 10.0f) / 10.0f; };
     threshold = tenths (std::clamp (threshold, lowestThreshold, 0.0f));
-    return SuggestedSettings { threshold, tenths (hysteresis), tenths (range) };
+    return SuggestedSettings { threshold, tenths (hysteresis), tenths (range), 0.0f, warnings.joinIntoString ("; ") };
 }
 } // namespace pallix

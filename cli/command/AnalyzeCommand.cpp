@@ -70,7 +70,8 @@ int AnalyzeCommand::run (const AnalyzeOptions& options)
     const GateSetup setup (options.gate, false);
     if (auto problem = setup.applyTo (processor))
         return ConsoleReport::fail (*problem);
-    const auto choice = GateChoice::of (processor, options.gate.overrides);
+    auto choice = GateChoice::of (processor, options.gate.overrides);
+    choice.lowCutAuto = options.gate.autoLowCut;
 
     juce::StringArray failures;
     const auto rows = analyseAll (std::get<std::vector<RenderTask>> (found), choice, failures);
@@ -92,15 +93,17 @@ juce::String AnalyzeCommand::table (const std::vector<Row>& rows, const GateChoi
     const auto cell = [] (const juce::String& text, int width) { return text.paddedLeft (' ', width); };
     juce::String out;
     out << juce::String ("FILE").paddedRight (' ', nameWidth) << cell ("LENGTH", 9) << cell ("RATE", 7) << cell ("CH", 3)
-        << cell ("PEAK", 7) << cell ("LUFS", 7) << cell ("FLOOR", 7) << cell ("ACTIVE", 7) << cell ("THRESH", 8)
-        << cell ("HYST", 6) << cell ("RANGE", 6) << cell ("OPEN", 6) << "\n";
+        << cell ("PEAK", 7) << cell ("LUFS", 7) << cell ("FLOOR", 7) << cell ("ACTIVE", 7) << cell ("SEP", 6)
+        << cell ("THRESH", 8) << cell ("HYST", 6) << cell ("RANGE", 6) << cell ("OPEN", 6) << "\n";
 
     for (const auto& [file, a] : rows)
     {
+        const auto measured = a.key.windowsAboveFloor > 0;
         out << displayName (file).paddedRight (' ', nameWidth) << cell (formatDuration (a.seconds()), 9)
             << cell (juce::String (juce::roundToInt (a.sampleRate)), 7) << cell (juce::String (a.channels), 3)
             << cell (number (toDb (a.truePeak), 1), 7) << cell (number (a.loudnessLufs.value_or (-INFINITY), 1), 7)
-            << cell (number (keyLevel (a.key.floorDb), 1), 7) << cell (number (keyLevel (a.key.activityDb), 1), 7);
+            << cell (number (keyLevel (a.key.floorDb), 1), 7) << cell (number (keyLevel (a.key.activityDb), 1), 7)
+            << cell (measured ? number (a.key.separationDb(), 1) : juce::String ("-"), 6);
         if (a.suggestion)
             out << cell (juce::String (a.suggestion->threshold, 1), 8) << cell (juce::String (a.suggestion->hysteresis, 1), 6)
                 << cell (juce::String (a.suggestion->range, 1), 6)
@@ -108,14 +111,24 @@ juce::String AnalyzeCommand::table (const std::vector<Row>& rows, const GateChoi
         else
             out << "  no suggestion: " << a.noSuggestion;
         out << "\n";
+        if (a.key.lowCutHz > 0.0f)
+            out << "  floor: hum or rumble, " << juce::roundToInt (a.key.floorLowShare * 100.0f) << "% of it below "
+                << juce::String (KeyLevels::lowFloorHz, 0) << " Hz; a key low cut at " << juce::String (a.key.lowCutHz, 0)
+                << " Hz parts it " << juce::String (a.key.lowCutGainDb, 1) << " dB further from the activity"
+                << (a.suggestion && a.suggestion->lowCutHz > 0.0f ? juce::String (" (used: scLowCut=auto)")
+                                                                  : juce::String (": --set scLowCut=auto"))
+                << "\n";
+        if (a.suggestion && a.suggestion->warning.isNotEmpty())
+            out << "  warning: " << a.suggestion->warning << "\n";
         if (! a.warnings.isEmpty())
             out << "  warning: " << a.warnings.joinIntoString ("; ") << "\n";
     }
 
-    out << "\nPEAK true peak, dBTP; LUFS integrated loudness (ITU-R BS.1770-4); FLOOR, ACTIVE the quiet and the\n"
-           "active level of the key after the key filters, dBFS RMS of 10 ms windows; THRESH, HYST, RANGE suggested\n"
-           "for "
-        << choice.styleName << ", dB; OPEN the share of time the gate would be "
+    out << "\nPEAK true peak, dBTP; LUFS integrated loudness (ITU-R BS.1770-4). Levels of the key after the key filters,\n"
+           "dBFS RMS of 10 ms windows: FLOOR the median of the lowest level around which 5% of the windows crowd;\n"
+           "ACTIVE the median of the windows within 10 dB of the loudest 1%; SEP the two apart (under 10 dB no\n"
+           "suggestion, under 20 dB a warning). THRESH, HYST, RANGE suggested for "
+        << choice.styleName << ", dB; OPEN the share of time the gate\nwould be "
         << (choice.gate.style == gate::Style::ducker ? "ducking" : "open") << " with them.\n";
     return out;
 }
@@ -138,7 +151,14 @@ juce::String AnalyzeCommand::json (const std::vector<Row>& rows, const GateChoic
         object->setProperty ("loudnessLufs", jsonNumber (a.loudnessLufs.value_or (-INFINITY)));
         object->setProperty ("floorDb", jsonNumber (keyLevel (a.key.floorDb)));
         object->setProperty ("floorPeakDb", jsonNumber (keyLevel (a.key.floorPeakDb)));
+        object->setProperty ("floorSpreadDb", jsonNumber (a.key.floorSpreadDb));
         object->setProperty ("activityDb", jsonNumber (keyLevel (a.key.activityDb)));
+        object->setProperty ("activityPeakDb", jsonNumber (keyLevel (a.key.activityPeakDb)));
+        object->setProperty ("separationDb", a.key.windowsAboveFloor > 0 ? jsonNumber (a.key.separationDb()) : juce::var());
+        object->setProperty ("floorKind", a.key.floorIsLow() ? "low" : "broadband");
+        object->setProperty ("floorLowShare", jsonNumber (a.key.floorLowShare, 3));
+        object->setProperty ("lowCutHz", a.key.lowCutHz > 0.0f ? juce::var (a.key.lowCutHz) : juce::var());
+        object->setProperty ("lowCutGainDb", a.key.lowCutHz > 0.0f ? jsonNumber (a.key.lowCutGainDb) : juce::var());
         object->setProperty ("style", choice.styleName);
         if (a.suggestion)
         {
@@ -147,6 +167,8 @@ juce::String AnalyzeCommand::json (const std::vector<Row>& rows, const GateChoic
             suggestion->setProperty ("hysteresis", jsonNumber (a.suggestion->hysteresis, 1));
             suggestion->setProperty ("range", jsonNumber (a.suggestion->range, 1));
             suggestion->setProperty ("openShare", jsonNumber (a.openShare, 4));
+            suggestion->setProperty ("lowCutHz", a.suggestion->lowCutHz > 0.0f ? juce::var (a.suggestion->lowCutHz) : juce::var());
+            suggestion->setProperty ("warning", a.suggestion->warning.isNotEmpty() ? juce::var (a.suggestion->warning) : juce::var());
             object->setProperty ("suggestion", juce::var (suggestion));
         }
         else

@@ -48,10 +48,12 @@ std::optional<Problem> addOverride (GateSettings& settings, const juce::String& 
         return usageProblem ("--set needs ID=VALUE, not " + value.quoted());
     const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
     const auto text = value.fromFirstOccurrenceOf ("=", false, false).trim();
-    // The last threshold given wins, "auto" or a number.
-    const auto isAuto = id == gate::ids::threshold && text.equalsIgnoreCase ("auto");
+    // The last threshold (and key low cut) given wins, "auto" or a number.
+    const auto isAuto = (id == gate::ids::threshold || id == gate::ids::scLowCut) && text.equalsIgnoreCase ("auto");
     if (id == gate::ids::threshold)
         settings.autoThreshold = isAuto;
+    if (id == gate::ids::scLowCut)
+        settings.autoLowCut = isAuto;
     if (! isAuto)
         settings.overrides.emplace_back (id, text);
     return std::nullopt;
@@ -139,6 +141,8 @@ std::optional<Problem> parseRender (const juce::StringArray& arguments, RenderOp
 
     if (auto problem = parseVerb (arguments, accepted, options.inputs))
         return problem;
+    if (options.gate.autoLowCut && ! options.gate.autoThreshold)
+        return usageProblem ("scLowCut=auto comes with threshold=auto");
     options.overwrite = options.overwrite || options.force;
     if (options.output.isEmpty())
         return usageProblem ("render needs an output: -o FILE or -o FOLDER");
@@ -210,7 +214,9 @@ juce::String ArgumentParser::usage()
            "                       numbers in the parameter's unit (dB, ms, Hz, %), choices by name, switches on/off;\n"
            "                       a value outside the range is refused;\n"
            "                       threshold=auto takes each file's suggested threshold (and hysteresis, unless\n"
-           "                       set) as analyze gives it, and the report line shows the values used\n"
+           "                       set) as analyze gives it, and the report line shows the values used;\n"
+           "                       with it, scLowCut=auto takes the key low cut analyze suggests for a floor of\n"
+           "                       hum or rumble (and keeps the preset's for any other floor)\n"
            "  --key FILE           take the key from FILE (switches External Sidechain on); it must have the\n"
            "                       input's sample rate; past its end the key is silent, beyond the input it is unused\n"
            "  -j, --jobs N         files rendered at once (default: the number of cores)\n"
@@ -226,23 +232,31 @@ juce::String ArgumentParser::usage()
            "Outputs appear only when complete, so an interrupted run leaves no partial file.\n"
            "\n"
            "Analyze options: --preset and --set as for render (the style and key filters to suggest for; a\n"
-           "hysteresis or range you set is kept), and --json for a JSON array with one object per file:\n"
+           "hysteresis or range you set is kept; scLowCut=auto suggests with the key low cut a hum floor calls\n"
+           "for), and --json for a JSON array with one object per file:\n"
            "  file, path, seconds, samples, sampleRate, channels, samplePeakDb, truePeakDb (dBTP),\n"
-           "  truePeakOversampling, loudnessLufs (integrated, ITU-R BS.1770-4), floorDb, floorPeakDb, activityDb,\n"
-           "  style, suggestion {threshold, hysteresis, range, openShare} or null with noSuggestion (the reason),\n"
-           "  warnings (what was wrong with the file, as render reports it; a table row gets a warning line);\n"
-           "  a level that does not exist (silence) is null.\n"
+           "  truePeakOversampling, loudnessLufs (integrated, ITU-R BS.1770-4), floorDb, floorSpreadDb,\n"
+           "  floorPeakDb, activityDb, activityPeakDb, separationDb, floorKind (low: most of the floor's energy\n"
+           "  below 150 Hz; else broadband), floorLowShare, lowCutHz and lowCutGainDb (the key low cut that parts a\n"
+           "  low floor from the activity, and by how much; null when none helps), style, suggestion {threshold,\n"
+           "  hysteresis, range, openShare, lowCutHz (null unless scLowCut=auto used one), warning (null when floor\n"
+           "  and activity lie 20 dB or more apart)} or null with noSuggestion (the reason), warnings (what was\n"
+           "  wrong with the file, as render reports it; a table row gets a warning line); a level that does not\n"
+           "  exist (silence) is null.\n"
            "Levels are of the key as the gate hears it (after the key filters, the louder channel each sample) in\n"
-           "10 ms windows: floor, the 10th percentile of their RMS (digital silence aside); floorPeak, the 99.9th\n"
-           "percentile of the peaks of windows that lie, with both neighbours, within 6 dB of the floor; activity,\n"
-           "the median RMS of the windows 10 dB or more above the floor.\n"
-           "The rule: the close line (threshold - hysteresis) 1 dB above floorPeak, the threshold at least 6 dB\n"
-           "under the activity, the style's hysteresis narrowed to fit, and the threshold a quarter of the room\n"
-           "left above its lowest point. Smooth raises it until the floor gets the whole range (range / (ratio - 1)\n"
-           "above floorPeak), else suggests the range it reaches. The range takes the floor to -90 dBFS, no deeper\n"
-           "than the style's; Ducker keeps its range. openShare: the share of time the gate's own detector would be\n"
-           "open (Ducker: ducking) with the suggestion. Silence, steady noise or tone, and a floor too close to the\n"
-           "activity get \"no suggestion\" and the reason.\n"
+           "10 ms windows, from the whole distribution of them: floor, the median RMS of the lowest level around\n"
+           "which 5% of the windows crowd (within 2 dB); floorSpread, that crowd's spread below it; floorPeak, the\n"
+           "floor plus the 99th percentile crest (peak over RMS) of its clean windows plus the spread; activity,\n"
+           "the median RMS of the windows within 10 dB of the loudest 1%, and activityPeak their median peak.\n"
+           "The rule: under 10 dB of separation no suggestion, under 20 dB a suggestion with a warning. The close\n"
+           "line (threshold - hysteresis) 1 dB above floorPeak, the hysteresis how far the floor's loudest peaks\n"
+           "stand above its typical one (2 to 4 dB, narrowed to 1 dB when the threshold would come within 6 dB\n"
+           "of the activity), the threshold no higher, so words open the gate as soon as they leave the floor;\n"
+           "over activityPeak - 3 dB it would cut words: no suggestion. Smooth raises it until the floor gets the\n"
+           "whole range (range / (ratio - 1) above floorPeak), else suggests the range it reaches. The range takes\n"
+           "the floor to -90 dBFS, no deeper than the style's; Ducker keeps its range. openShare: the share of time\n"
+           "the gate's own detector would be open (Ducker: ducking) with the suggestion. Silence, steady noise or\n"
+           "tone, under 1 s, and a floor too close to the activity get \"no suggestion\" and the reason.\n"
            "\n"
            "Exit codes: 0 every file rendered (warnings allowed unless --strict), 1 a render or an analysis failed,\n"
            "2 bad arguments, 3 bad input files (nothing rendered, or some skipped), and when stopped:\n"

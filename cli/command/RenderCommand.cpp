@@ -45,7 +45,11 @@ int RenderCommand::run (const RenderOptions& options)
 
     std::optional<AutoThreshold> autoThreshold;
     if (options.gate.autoThreshold)
-        autoThreshold.emplace (GateChoice::of (*processors.front(), options.gate.overrides));
+    {
+        auto choice = GateChoice::of (*processors.front(), options.gate.overrides);
+        choice.lowCutAuto = options.gate.autoLowCut;
+        autoThreshold.emplace (std::move (choice));
+    }
 
     for (const auto& warning : plan.getWarnings())
         ConsoleReport::warning (warning);

@@ -13,6 +13,7 @@ struct GateSettings
     juce::String preset; // empty: start where a new plug-in instance starts
     std::vector<std::pair<juce::String, juce::String>> overrides;
     bool autoThreshold = false; // --set threshold=auto: each file's own suggested threshold
+    bool autoLowCut = false;    // --set scLowCut=auto: and a key low cut against a hum or rumble floor
 };
 
 // What `pallix render` was asked to do, as the command line gave it.

@@ -31,4 +31,20 @@ void drawLayer (juce::Graphics& g, const DevicePlacement& placement, const juce:
     const auto corner = placement.snapped (topLeft) + juce::Point<float> (1.0f, 1.0f) / (64.0f * placement.scale);
     g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / layerScale).translated (corner));
 }
+
+float LiveResizeView::heldRenderScale (float current) noexcept
+{
+    if (! isLiveResizing() || held <= 0.0f)
+        held = current;
+    return held;
+}
+
+float renderScaleFor (juce::Graphics& g, juce::Component& component, float minScale, float maxScale)
+{
+    const auto scale = juce::jlimit (minScale, maxScale, g.getInternalContext().getPhysicalPixelScaleFactor());
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (auto* view = dynamic_cast<LiveResizeView*> (c))
+            return juce::jlimit (minScale, maxScale, view->heldRenderScale (scale));
+    return scale;
+}
 } // namespace strake

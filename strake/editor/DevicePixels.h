@@ -25,4 +25,27 @@ DevicePlacement devicePlacementFor (juce::Graphics& g, const juce::Component& co
 // nearest `topLeft`; at the device's own scale that is a plain copy.
 void drawLayer (juce::Graphics& g, const DevicePlacement& placement, const juce::Image& layer, float layerScale,
                 juce::Point<float> topLeft = {});
+
+// A view that resizes live: while it does, cached layers inside it keep the scale they had when the
+// resize began instead of being rendered again at every step.
+class LiveResizeView
+{
+public:
+    virtual ~LiveResizeView() = default;
+    virtual bool isLiveResizing() const noexcept = 0;
+
+    // `current` outside a live resize; during one, the scale held from before it began.
+    float heldRenderScale (float current) noexcept;
+
+protected:
+    // Whether any cached layer has asked for its scale yet, so that a resize has something to hold.
+    bool hasCachedLayers() const noexcept { return held > 0.0f; }
+
+private:
+    float held = 0.0f;
+};
+
+// The render scale for cached images, between `minScale` and `maxScale`: held by the live-resizing
+// view that contains `component`, if any, while it resizes.
+float renderScaleFor (juce::Graphics& g, juce::Component& component, float minScale, float maxScale);
 } // namespace strake

@@ -6,6 +6,7 @@
 #include "strake/editor/Help.h"
 #include "strake/editor/ProductIdentity.h"
 #include "strake/processor/PluginState.h"
+#include "strake/umbra/Finish.h"
 
 #include <StrakeResources.h>
 
@@ -15,20 +16,8 @@ namespace strake
 {
 namespace
 {
-constexpr juce::uint32 umbraInk = 0xff050506;
 constexpr int centreGroupWidth = 330;
 const juce::String abHelp { "A/B: switch between two settings to compare them" };
-
-juce::ColourGradient silverGradient (juce::Rectangle<float> area, float alpha)
-{
-    juce::ColourGradient gradient (juce::Colour (0xfff7f7f9).withMultipliedAlpha (alpha), area.getTopLeft(),
-                                   juce::Colour (0xfff7f7f9).withMultipliedAlpha (alpha), area.getBottomRight(), false);
-    const std::pair<double, juce::uint32> stops[] = { { 0.2, 0xffdcdde2 }, { 0.38, 0xfff4f4f6 }, { 0.56, 0xffd4d5da },
-                                                      { 0.74, 0xfff5f5f7 }, { 0.9, 0xffdedfe4 } };
-    for (const auto& [position, colour] : stops)
-        gradient.addColour (position, juce::Colour (colour).withMultipliedAlpha (alpha));
-    return gradient;
-}
 
 // The maker's logo, decoded once; an invalid image when the resource is missing.
 juce::Image makerLogo()
@@ -432,7 +421,7 @@ void HeaderBar::paintUmbra (juce::Graphics& g)
     const auto brand = brandArea().toFloat();
     const auto rowMiddle = brand.getCentreY();
 
-    g.fillAll (juce::Colour (umbraInk));
+    g.fillAll (umbra::colours::ink);
     g.setColour (p.line0);
     g.fillRect (0.0f, h - 1.0f, w, 1.0f);
 
@@ -457,7 +446,7 @@ void HeaderBar::paintUmbra (juce::Graphics& g)
     glyphs.createPath (wordmark);
     const auto wordmarkSpace = juce::jmin (wordmarkFont.getStringWidthFloat ("Pallix") + 8.0f, rest.getWidth());
     wordmark.applyTransform (juce::AffineTransform::rotation (-0.05236f, rest.getX() + wordmarkSpace / 2.0f, rowMiddle));
-    g.setGradientFill (silverGradient (wordmark.getBounds(), 1.0f));
+    g.setGradientFill (umbra::silverGradient (wordmark.getBounds(), 1.0f));
     g.fillPath (wordmark);
 
     rest.removeFromLeft (wordmarkSpace);

@@ -2,6 +2,7 @@
 
 #include "strake/editor/Drawing.h"
 #include "strake/editor/Fonts.h"
+#include "strake/umbra/Finish.h"
 #include "strake/umbra/PearlDial.h"
 #include "strake/umbra/UmbraDrawing.h"
 
@@ -13,7 +14,6 @@ namespace
 {
 constexpr float dragStartDistance = 3.0f;
 constexpr float dragRangePixels = 220.0f;
-const juce::Colour pearlRing { 0xFFEEEEF1 };
 
 bool isUmbra()
 {
@@ -54,29 +54,6 @@ public:
 private:
     Knob& knob;
 };
-
-Knob::OutsideClickWatcher::OutsideClickWatcher (std::function<void (juce::Component*)> onClick) : callback (std::move (onClick)) {}
-
-Knob::OutsideClickWatcher::~OutsideClickWatcher()
-{
-    setRegistered (false);
-}
-
-void Knob::OutsideClickWatcher::setRegistered (bool shouldListen)
-{
-    if (shouldListen == registered)
-        return;
-    registered = shouldListen;
-    if (registered)
-        juce::Desktop::getInstance().addGlobalMouseListener (this);
-    else
-        juce::Desktop::getInstance().removeGlobalMouseListener (this);
-}
-
-void Knob::OutsideClickWatcher::mouseDown (const juce::MouseEvent& e)
-{
-    callback (e.eventComponent);
-}
 
 Knob::Knob (juce::RangedAudioParameter& parameterToControl, juce::UndoManager* undoManager, const juce::String& captionText,
             Style dialStyle)
@@ -524,7 +501,7 @@ void Knob::paintUmbra (juce::Graphics& g)
         umbra::drawPearlDial (g, centre, radius, dialAngle (shownValue.current), hover.current, true);
         if (focused)
         {
-            g.setColour (pearlRing.withAlpha (0.7f));
+            g.setColour (umbra::colours::pearl.withAlpha (0.7f));
             g.drawEllipse (juce::Rectangle<float> (2.0f * radius + 7.0f, 2.0f * radius + 7.0f).withCentre (dialArea.getCentre()), 1.2f);
         }
         umbra::drawCaption (g, caption, (float) captionArea.getCentreX(), (float) captionArea.getBottom() - 4.0f, 11.5f,
@@ -532,7 +509,7 @@ void Knob::paintUmbra (juce::Graphics& g)
     }
     else if (focused)
     {
-        g.setColour (pearlRing.withAlpha (0.7f));
+        g.setColour (umbra::colours::pearl.withAlpha (0.7f));
         g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 3.5f, 1.2f);
     }
 

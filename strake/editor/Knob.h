@@ -2,6 +2,7 @@
 
 #include "strake/editor/Ease.h"
 #include "strake/editor/FrameCallback.h"
+#include "strake/editor/OutsideClickWatcher.h"
 #include "strake/editor/Palette.h"
 #include "strake/editor/Wheel.h"
 
@@ -23,22 +24,6 @@ public:
     {
         fromMinimum = 0,
         fromCentre = 1
-    };
-
-    // Closes the text entry on a click anywhere else; listens to the whole desktop only while registered.
-    class OutsideClickWatcher : public juce::MouseListener
-    {
-    public:
-        explicit OutsideClickWatcher (std::function<void (juce::Component* clicked)> onClick);
-        ~OutsideClickWatcher() override;
-
-        void setRegistered (bool shouldListen);
-        bool isRegistered() const noexcept { return registered; }
-        void mouseDown (const juce::MouseEvent&) override;
-
-    private:
-        std::function<void (juce::Component*)> callback;
-        bool registered = false;
     };
 
     Knob (juce::RangedAudioParameter& parameter, juce::UndoManager* undoManager, const juce::String& caption,

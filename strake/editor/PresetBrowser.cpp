@@ -177,14 +177,14 @@ PresetBrowser::PresetBrowser (StrakeProcessor& processor, juce::Component& ancho
 
     presets.rescan();
     presets.addChangeListener (this);
-    juce::Desktop::getInstance().addGlobalMouseListener (&outsideClicks);
+    outsideClicks.setRegistered (true);
     highlightedEntry = presets.getCurrentIndex();
     refresh();
 }
 
 PresetBrowser::~PresetBrowser()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener (&outsideClicks);
+    outsideClicks.setRegistered (false);
     presets.removeChangeListener (this);
     list.removeMouseListener (this);
     list.setModel (nullptr);
@@ -344,11 +344,6 @@ juce::MouseCursor PresetBrowser::getMouseCursorForRow (int row)
 {
     const auto isPreset = juce::isPositiveAndBelow (row, (int) rows.size()) && ! rows[(size_t) row].isHeader;
     return isPreset ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
-}
-
-void PresetBrowser::OutsideClickWatcher::mouseDown (const juce::MouseEvent& e)
-{
-    browser.handleOutsideClick (e.eventComponent);
 }
 
 void PresetBrowser::handleOutsideClick (juce::Component* clicked)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "strake/editor/OutsideClickWatcher.h"
 #include "strake/processor/StrakeProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -94,17 +95,6 @@ public:
     juce::MouseCursor getMouseCursorForRow (int row) override;
 
 private:
-    // Closes the panel on a click elsewhere in its window.
-    class OutsideClickWatcher : public juce::MouseListener
-    {
-    public:
-        explicit OutsideClickWatcher (PresetBrowser& owner) : browser (owner) {}
-        void mouseDown (const juce::MouseEvent&) override;
-
-    private:
-        PresetBrowser& browser;
-    };
-
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void handleOutsideClick (juce::Component* clicked);
     void closeThen (const std::function<void()>& next);
@@ -135,7 +125,8 @@ private:
     };
     ClickedRow clickedRow;
     bool menuOpen = false;
-    OutsideClickWatcher outsideClicks { *this };
+    // Closes the panel on a click elsewhere in its window.
+    OutsideClickWatcher outsideClicks { [this] (juce::Component* clicked) { handleOutsideClick (clicked); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

@@ -3,6 +3,7 @@
 #include "strake/processor/SettingsStore.h"
 
 #include "strake/editor/Help.h"
+#include "strake/umbra/Finish.h"
 
 #include <atomic>
 #include <cmath>
@@ -19,7 +20,6 @@ namespace strake
 namespace
 {
 constexpr float minScale = 0.6f, maxScale = 3.0f;
-constexpr juce::uint32 umbraInk = 0xFF050506;
 
 int openEditors = 0;
 std::weak_ptr<LookAndFeel> sharedLookAndFeel;
@@ -98,7 +98,7 @@ void StrakeEditor::Content::paint (juce::Graphics& g)
     switch (p.skin)
     {
         case Skin::Umbra:
-            g.fillAll (juce::Colour (umbraInk));
+            g.fillAll (umbra::colours::ink);
             return;
 
         case Skin::Studio:
@@ -255,7 +255,7 @@ std::unique_ptr<juce::ComponentTraverser> StrakeEditor::createKeyboardFocusTrave
 
 void StrakeEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (palette().skin == Skin::Umbra ? juce::Colour (umbraInk) : palette().window);
+    g.fillAll (palette().skin == Skin::Umbra ? umbra::colours::ink : palette().window);
 }
 
 void StrakeEditor::resized()
@@ -270,7 +270,7 @@ void StrakeEditor::resized()
                                                                            std::floor ((h - scale * (float) baseHeight) / 2.0f)));
     setUiScale (scale);
 
-    if (frozenRenderScale > 0.0f && ! liveResizing)
+    if (hasCachedLayers() && ! liveResizing)
     {
         liveResizing = true;
         if (auto* peer = getPeer())
@@ -409,19 +409,5 @@ float StrakeEditor::getUiScale() const
 int StrakeEditor::getOpenEditorCount() noexcept
 {
     return openEditors;
-}
-
-float renderScaleFor (juce::Graphics& g, juce::Component& component, float minScale, float maxScale)
-{
-    const auto scale = juce::jlimit (minScale, maxScale, g.getInternalContext().getPhysicalPixelScaleFactor());
-    auto* editor = dynamic_cast<StrakeEditor*> (&component);
-    if (editor == nullptr)
-        editor = component.findParentComponentOfClass<StrakeEditor>();
-    if (editor == nullptr)
-        return scale;
-
-    if (! editor->isLiveResizing() || editor->frozenRenderScale <= 0.0f)
-        editor->frozenRenderScale = scale;
-    return juce::jlimit (minScale, maxScale, editor->frozenRenderScale);
 }
 } // namespace strake

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "strake/editor/DevicePixels.h"
 #include "strake/editor/FooterBar.h"
 #include "strake/editor/HeaderBar.h"
 #include "strake/editor/LookAndFeel.h"
@@ -17,7 +18,7 @@ namespace strake
 // The editor base of every product: a content component scaled as a whole, with the header, the footer, the
 // Bypass, Delta and Match chips, the shared look and feel, and free or host-driven resizing at a
 // fixed aspect ratio. Products place their body in layoutBody and call finishSetup last.
-class StrakeEditor : public juce::AudioProcessorEditor
+class StrakeEditor : public juce::AudioProcessorEditor, public LiveResizeView
 {
 public:
     class Content : public juce::Component
@@ -57,12 +58,10 @@ public:
     ToggleChip& getBypassChip() noexcept { return bypassChip; }
     ToggleChip& getDeltaChip() noexcept { return deltaChip; }
     ToggleChip& getMatchChip() noexcept { return matchChip; }
-    bool isLiveResizing() const noexcept { return liveResizing; }
+    bool isLiveResizing() const noexcept override { return liveResizing; }
 
     static int getOpenEditorCount() noexcept;
     static juce::String matchLabelFor (float gainDb);
-
-    float frozenRenderScale = 0.0f;
 
 protected:
     void finishSetup();
@@ -113,7 +112,4 @@ class NoDefaultFocusTraverser : public juce::KeyboardFocusTraverser
 public:
     juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
 };
-
-// The render scale for cached images: frozen at its value from before a live resize began.
-float renderScaleFor (juce::Graphics& g, juce::Component& component, float minScale, float maxScale);
 } // namespace strake

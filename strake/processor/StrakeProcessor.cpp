@@ -1,5 +1,6 @@
 #include "strake/processor/StrakeProcessor.h"
 
+#include "strake/processor/MessageThread.h"
 #include "strake/processor/PluginState.h"
 #include "strake/processor/SafeText.h"
 
@@ -74,6 +75,8 @@ StrakeProcessor::StrakeProcessor (juce::AudioProcessorValueTreeState::ParameterL
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
     jassert (bypassParameter != nullptr);
+    if (wrapperType != wrapperType_LV2)
+        wrapperBypassParameter = bypassParameter;
     addListener (this);
     processorLayoutsChanged();
 }
@@ -152,7 +155,7 @@ void StrakeProcessor::prepareToPlay (double sr, int maximumBlockSize)
     if (options.allowMonoToStereo)
         sidechainCopy.setSize (2, juce::jmax (1, maximumBlockSize));
 
-    dryPath.prepare (sr, getMainBusNumOutputChannels(), maximumBlockSize, largestLatency (sr), bypassParameter->get(),
+    dryPath.prepare (sr, getMainBusNumOutputChannels(), maximumBlockSize, largestLatency (sr), isBypassed(),
                      deltaOn.load());
     loudnessMatch.prepare (sr);
 
@@ -182,7 +185,13 @@ double StrakeProcessor::getTailLengthSeconds() const
     return preparedRate > 0.0 ? getLatencySamples() / preparedRate : 0.0;
 }
 
-juce::AudioProcessorParameter* StrakeProcessor::getBypassParameter() const { return bypassParameter; }
+juce::AudioProcessorParameter* StrakeProcessor::getBypassParameter() const { return wrapperBypassParameter; }
+
+void StrakeProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedValueSetter<bool> byHost (bypassedByHost, true);
+    processBlock (buffer, midi);
+}
 
 bool StrakeProcessor::provideDry (juce::AudioBuffer<float>&, int, int) { return false; }
 
@@ -241,7 +250,7 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (sidechain != nullptr)
         sanitise (*sidechain);
 
-    if (snapBypass && bypassParameter->get())
+    if (snapBypass && isBypassed())
     {
         const auto latency = requiredLatency();
         if (latency >= 0)
@@ -249,7 +258,7 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     dryPath.push (main, numSamples);
-    dryPath.setBypassed (bypassParameter->get(), std::exchange (snapBypass, false));
+    dryPath.setBypassed (isBypassed(), std::exchange (snapBypass, false));
 
     if (dryPath.isFullyBypassed())
         processFullyBypassed (main, numSamples);
@@ -296,7 +305,7 @@ void StrakeProcessor::handleLongPause (juce::int64 hostPosition, juce::uint32 no
     dryPath.clearWarmUp();
     snapBypass = ! continuous;
 
-    if (continuous && ! bypassParameter->get())
+    if (continuous && ! isBypassed())
         dryPath.jumpToEffect();
 }
 
@@ -343,7 +352,7 @@ void StrakeProcessor::processFullyBypassed (juce::AudioBuffer<float>& main, int 
         // The product's DSP, which reports latency, is not running: the host must still hear
         // of a change, or its compensation and the dry path disagree.
         if (target != getLatencySamples())
-            setLatencySamples (target);
+            latencyReporter.report (target);
     }
 
     dryPath.copyDryTo (main, numSamples);
@@ -393,13 +402,13 @@ void StrakeProcessor::reportLatency (int samples)
             if (required >= 0 && required != samples)
                 return; // stale: the parameter moved on since this block read it
         }
-        setLatencySamples (samples);
+        latencyReporter.report (samples, preparing.load());
     }
 }
 
 void StrakeProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! isMessageThread())
         return;
 
     recordGestureValue (parameterIndex, newValue);
@@ -409,7 +418,7 @@ void StrakeProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int
 
     const auto required = requiredLatency();
     if (required >= 0 && required != getLatencySamples())
-        setLatencySamples (required);
+        latencyReporter.report (required);
 }
 
 void StrakeProcessor::setMatch (bool shouldBeOn) noexcept
@@ -460,7 +469,7 @@ void StrakeProcessor::editTreeFromParameterCallback (Edit&& edit)
 
 void StrakeProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! isMessageThread())
         return;
 
     // A preset load or an A/B switch has begun its own transaction: all it moves is one step.
@@ -477,7 +486,7 @@ void StrakeProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProc
 
 void StrakeProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (isMessageThread())
         openGestures.erase (std::remove (openGestures.begin(), openGestures.end(), parameterIndex), openGestures.end());
 }
 

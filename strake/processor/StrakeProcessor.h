@@ -3,6 +3,7 @@
 #include "strake/processor/ABCompare.h"
 #include "strake/processor/DryPath.h"
 #include "strake/processor/FactoryPreset.h"
+#include "strake/processor/LatencyReporter.h"
 #include "strake/processor/LevelMeterSource.h"
 #include "strake/processor/LoudnessMatch.h"
 #include "strake/processor/PresetManager.h"
@@ -43,6 +44,10 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // A host that bypasses through a control of its own (LV2's enable port) calls this instead of
+    // processBlock: the same click-free, latency-aligned bypass as the Bypass parameter.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     void reset() override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
@@ -141,6 +146,7 @@ private:
     void restartAfterReset (juce::uint32 now);
     void handleLongPause (juce::int64 hostPosition, juce::uint32 now);
     juce::AudioBuffer<float>* takeSidechainView (juce::AudioBuffer<float>& buffer);
+    bool isBypassed() const noexcept { return bypassedByHost || bypassParameter->get(); }
     void processActive (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int numSamples);
     void processFullyBypassed (juce::AudioBuffer<float>& main, int numSamples);
     void finishBlock (juce::AudioBuffer<float>& main, int numSamples, juce::int64 hostPosition, juce::uint32 now);
@@ -153,6 +159,11 @@ private:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
     juce::AudioParameterBool* bypassParameter = nullptr;
+    // What the wrapper is told is its bypass: none in LV2, whose client would otherwise write the
+    // host's enable port into it every block, notifying every listener and sending the host a
+    // parameter event each time.
+    juce::AudioParameterBool* wrapperBypassParameter = nullptr;
+    bool bypassedByHost = false;
     // The host may save or restore state from another thread: the tree's root, its undo
     // history and our own writes into it are only touched under this lock.
     mutable juce::CriticalSection treeLock;
@@ -172,6 +183,7 @@ private:
     LoudnessMatch loudnessMatch;
 
     int cachedLatency = 0;
+    LatencyReporter latencyReporter { *this };
     bool freshStart = true;
     std::atomic<bool> resetRequested { false };
     bool snapBypass = true;

@@ -1,12 +1,12 @@
 #include "strake/umbra/OutputStrip.h"
 
+#include "strake/editor/DevicePixels.h"
 #include "strake/editor/Drawing.h"
 #include "strake/editor/Fonts.h"
 #include "strake/editor/Help.h"
 #include "strake/editor/Knob.h"
 #include "strake/editor/Palette.h"
 #include "strake/editor/PressHandler.h"
-#include "strake/editor/StrakeEditor.h"
 #include "strake/umbra/UmbraDrawing.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "strake/umbra/Plate.h"
 
-#include "strake/editor/StrakeEditor.h"
+#include "strake/editor/DevicePixels.h"
 
 
 namespace strake::umbra

@@ -152,22 +152,36 @@ TEST (SettingsSuggestion, TheRulePlacesTheLinesBetweenFloorAndActivity)
 {
     pallix::KeyLevels levels;
     levels.windows = 3000;
-    levels.activeWindows = 1000;
+    levels.windowsAboveFloor = 1000;
     levels.floorDb = -55.0f;
+    levels.floorSpreadDb = 0.3f;
     levels.floorPeakDb = -43.0f;
-    levels.activityDb = -20.0f;
+    levels.floorPeakSpreadDb = 3.0f;
+    levels.activityDb = -25.0f;
+    levels.activityPeakDb = -16.0f;
     levels.loudestDb = -12.0f;
 
     pallix::GateChoice classic;
     classic.gate.hysteresis = 4.0f;
     classic.gate.range = 40.0f;
 
-    // Close line 1 dB over the floor's peaks (-42), threshold 6 dB under the activity at
-    // most (-26): 16 dB of room, 4 for the hysteresis, then a quarter of the other 12.
+    // Close line 1 dB over the floor's peaks (-42), the hysteresis the floor's peak spread (3).
     const auto plain = std::get<pallix::SuggestedSettings> (pallix::suggestSettings (levels, classic));
-    EXPECT_FLOAT_EQ (plain.threshold, -35.0f);
-    EXPECT_FLOAT_EQ (plain.hysteresis, 4.0f);
+    EXPECT_FLOAT_EQ (plain.threshold, -39.0f);
+    EXPECT_FLOAT_EQ (plain.hysteresis, 3.0f);
     EXPECT_FLOAT_EQ (plain.range, 35.0f); // the floor taken to -90 dBFS
+    EXPECT_TRUE (plain.warning.isEmpty()) << plain.warning;
+    EXPECT_EQ (plain.lowCutHz, 0.0f);
+
+    // A spread too narrow or too wide is held to 2 to 4 dB.
+    for (const auto& [spread, expected] : { std::pair { 0.3f, 2.0f }, std::pair { 9.0f, 4.0f } })
+    {
+        auto spreadOut = levels;
+        spreadOut.floorPeakSpreadDb = spread;
+        spreadOut.activityDb = -10.0f;
+        spreadOut.activityPeakDb = -4.0f;
+        EXPECT_FLOAT_EQ (std::get<pallix::SuggestedSettings> (pallix::suggestSettings (spreadOut, classic)).hysteresis, expected);
+    }
 
     auto smooth = classic;
     smooth.gate.style = gate::Style::smooth;
@@ -178,23 +192,33 @@ TEST (SettingsSuggestion, TheRulePlacesTheLinesBetweenFloorAndActivity)
     EXPECT_FLOAT_EQ (expander.threshold, -33.0f);
     EXPECT_FLOAT_EQ (expander.range, 15.0f);
 
-    // 7 dB of room: the threshold at its top (rounded to a tenth), the range what the expander reaches.
-    auto narrow = levels;
-    narrow.floorPeakDb = -34.0f;
-    narrow.activityDb = -20.03f;
-    const auto reached = std::get<pallix::SuggestedSettings> (pallix::suggestSettings (narrow, smooth));
-    EXPECT_FLOAT_EQ (reached.threshold, -26.0f);
-    EXPECT_FLOAT_EQ (reached.range, 12.0f);
+    // 15 dB apart: the hysteresis narrows to 1 dB, the threshold goes above the comfortable
+    // line (but under the activity's peaks), and both are said.
+    auto close = levels;
+    close.activityDb = -40.0f;
+    close.activityPeakDb = -31.0f;
+    const auto warned = std::get<pallix::SuggestedSettings> (pallix::suggestSettings (close, classic));
+    EXPECT_FLOAT_EQ (warned.hysteresis, 1.0f);
+    EXPECT_FLOAT_EQ (warned.threshold, -41.0f);
+    EXPECT_TRUE (warned.warning.contains ("15.0 dB apart")) << warned.warning;
+    EXPECT_TRUE (warned.warning.contains ("quiet syllables")) << warned.warning;
+    // A floor of hum names the low cut that would part it further.
+    close.lowCutHz = 200.0f;
+    EXPECT_TRUE (std::get<pallix::SuggestedSettings> (pallix::suggestSettings (close, classic)).warning.contains ("scLowCut=auto"));
+    auto cutAlready = classic;
+    cutAlready.lowCutAuto = true;
+    EXPECT_FALSE (std::get<pallix::SuggestedSettings> (pallix::suggestSettings (close, cutAlready)).warning.contains ("scLowCut"));
 
-    // Values the user set are kept: a wide hysteresis that no longer fits gives no suggestion.
+    // Values the user set are kept: a hysteresis that no longer fits under the activity's
+    // peaks gives no suggestion.
     auto fixed = classic;
     fixed.hysteresisFixed = fixed.rangeFixed = true;
     fixed.gate.hysteresis = 10.0f;
     const auto kept = std::get<pallix::SuggestedSettings> (pallix::suggestSettings (levels, fixed));
     EXPECT_FLOAT_EQ (kept.hysteresis, 10.0f);
-    EXPECT_NEAR (kept.threshold - kept.hysteresis, -42.0f + 0.25f * 6.0f, 0.05f);
+    EXPECT_FLOAT_EQ (kept.threshold, -32.0f);
     EXPECT_FLOAT_EQ (kept.range, 40.0f);
-    fixed.gate.hysteresis = 17.0f;
+    fixed.gate.hysteresis = 25.0f;
     EXPECT_TRUE (std::holds_alternative<juce::String> (pallix::suggestSettings (levels, fixed)));
 
     const struct
@@ -205,10 +229,13 @@ TEST (SettingsSuggestion, TheRulePlacesTheLinesBetweenFloorAndActivity)
     } refusals[] = {
         { "short", [&] { auto l = levels; l.windows = 50; return l; }(), "too short" },
         { "silent", [&] { auto l = levels; l.loudestDb = -110.0f; return l; }(), "silent" },
-        { "steady", [&] { auto l = levels; l.activeWindows = 2; return l; }(), "steady" },
-        { "floor near the activity", [&] { auto l = levels; l.floorPeakDb = -26.5f; return l; }(), "cannot part them" },
-        { "activity below the lowest threshold", [&] { auto l = levels; l.floorDb = -119.0f; l.floorPeakDb = -119.0f;
-                                                       l.activityDb = -87.0f; return l; }(), "too quiet" },
+        { "steady", [&] { auto l = levels; l.windowsAboveFloor = 2; return l; }(), "steady" },
+        { "under 10 dB apart", [&] { auto l = levels; l.activityDb = -46.0f; return l; }(),
+          "9.0 dB apart (floor -55.0 dBFS, activity -46.0 dBFS)" },
+        { "floor's peaks at the activity's", [&] { auto l = levels; l.activityDb = -44.0f; l.activityPeakDb = -40.0f; return l; }(),
+          "would cut the words" },
+        { "activity below the lowest threshold", [&] { auto l = levels; l.floorDb = -119.0f; l.floorPeakDb = -110.0f;
+                                                       l.activityDb = -100.0f; l.activityPeakDb = -92.0f; return l; }(), "too quiet" },
     };
     for (const auto& [name, refused, reason] : refusals)
     {
@@ -470,7 +497,8 @@ TEST_F (AnalyzeCommandLine, TableAndJsonDescribeEveryFileOfAFolderTheSameWay)
         EXPECT_EQ ((double) row["sampleRate"], rate);
         EXPECT_EQ (row["style"].toString(), "Classic");
         for (const auto* field : { "seconds", "samples", "samplePeakDb", "truePeakDb", "truePeakOversampling", "loudnessLufs",
-                                   "floorDb", "floorPeakDb", "activityDb", "suggestion", "warnings" })
+                                   "floorDb", "floorSpreadDb", "floorPeakDb", "activityDb", "activityPeakDb", "separationDb",
+                                   "floorKind", "floorLowShare", "lowCutHz", "suggestion", "warnings" })
             EXPECT_TRUE (row.hasProperty (field)) << field;
         EXPECT_EQ (row["warnings"].size(), 0);
 

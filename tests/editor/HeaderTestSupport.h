@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <thread>
@@ -143,6 +145,25 @@ inline int absorbVanishedForeignWindows (void* display, ErrorEvent* event)
         return 0;
     return defaultErrorHandler() != nullptr ? defaultErrorHandler() (display, event) : 0;
 }
+
+// Connects to the display for the life of the process. Xvfb resets when its last client leaves
+// unless told not to, and drops a connection that arrives while it resets: the write that follows
+// raises SIGPIPE. So SIGPIPE is ignored while connecting and a dropped connection is tried again;
+// once this process holds one, the server cannot reset (and forget its atoms) under it.
+inline void* holdDisplay (void* (*open) (const char*))
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        return nullptr;
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction (SIGPIPE, &ignore, &previous);
+    void* display = nullptr;
+    for (int attempt = 0; attempt < 50 && display == nullptr; ++attempt)
+        if ((display = open (nullptr)) == nullptr)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    sigaction (SIGPIPE, &previous, nullptr);
+    return display;
+}
 } // namespace xserver
 
 // A bare X server (Xvfb without a window manager) knows none of the window manager's atoms
@@ -161,8 +182,7 @@ inline const bool windowManagerAtomsNamed = [] {
     using InternAtom = unsigned long (*) (void*, const char*, int);
     const auto open = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
     const auto intern = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-    // Kept open: the atoms then last as long as the server.
-    auto* display = open != nullptr && intern != nullptr ? open (nullptr) : nullptr;
+    auto* display = open != nullptr && intern != nullptr ? xserver::holdDisplay (open) : nullptr;
     if (display == nullptr)
         return false;
     for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",

@@ -143,6 +143,34 @@ TEST (ScreenFeed, AColumnGoesIntoBothQueuesOrNeither)
     }
 }
 
+// The editor closes (nothing drains the queues) while a column is half built and the input is
+// loud; the queues fill, and the gate goes on through more loud audio before the editor opens
+// again. The first column after reopening holds the quiet audio that follows, nothing older.
+TEST (ScreenFeed, AnEditorReopenedAfterAFullQueueStartsAFreshColumn)
+{
+    gate::GateProcessor processor;
+    harness::prepare (processor, 48000.0, 256);
+    auto& feed = processor.getScreenFeed();
+    const auto length = feed.getColumnLength();
+    const auto quietDb = 20.0f * std::log10 (0.001f);
+
+    harness::run (processor, harness::signal (2 * length + length / 2, 0.001f), 256);
+    drainLevels (feed);
+    drainStates (feed);
+
+    harness::run (processor, harness::signal ((gate::ScreenQueue<ScreenColumn>::capacity + 3) * length + 100, 0.5f), 256);
+    ASSERT_FALSE (feed.hasRoom());
+
+    drainLevels (feed);
+    drainStates (feed);
+    ASSERT_TRUE (feed.hasRoom());
+    harness::run (processor, harness::signal (length, 0.001f), 256);
+    const auto columns = drainLevels (feed);
+    ASSERT_EQ (columns.size(), 1u);
+    EXPECT_EQ (drainStates (feed).size(), 1u);
+    EXPECT_NEAR (columns[0].inputDb, quietDb, 1.0f) << "a loud peak from before the queue filled";
+}
+
 // Run under ThreadSanitizer too: the only shared state is the queues' own positions.
 TEST (ScreenFeed, AReaderOnAnotherThreadDrainsBothQueuesInStep)
 {

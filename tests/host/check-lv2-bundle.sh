@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Checks the LV2 bundle with the LV2 library's own tools: it must be listed under our URI, with a
+# Checks the LV2 bundle with the LV2 library's own tools: its Turtle must pass the LV2 schemas
+# (lv2_validate, no errors); it must be listed under our URI, with a
 # latency port, four required audio inputs (main and sidechain pairs, none optional), audio ports
 # named for hosts' routing dialogs with the sidechain pair marked, and the "Style" scale points at
 # the plain values hosts send.
 set -euo pipefail
 export LV2_PATH="$(cd "$1" && pwd)"
 uri="https://ferrin.engineering/plugins/pallix-gate"
+
+# lv2_validate splits its arguments on spaces, so the bundle is checked from a copy at a plain path.
+plain=$(mktemp -d /tmp/pallix-lv2-XXXXXX)
+trap 'rm -rf "$plain"' EXIT
+cp -R "$LV2_PATH"/*.lv2 "$plain/bundle.lv2"
+validation=$(lv2_validate "$plain"/bundle.lv2/*.ttl 2>&1) || true
+grep -q "^Found 0 errors among" <<<"$validation" || { printf 'lv2_validate:\n%s\n' "$validation"; exit 1; }
 
 lv2ls | grep -qx "$uri" || { echo "not listed: $uri"; exit 1; }
 info=$(lv2info "$uri")

@@ -1,41 +1,21 @@
 #include "gate/GateProcessor.h"
 #include "strake/umbra/OutputStrip.h"
+#include "support/AudioThreadWatch.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
-// Counts heap allocations made by the thread that switched counting on.
 namespace
 {
-thread_local bool counting = false;
-std::atomic<int> allocations { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (counting)
-        allocations.fetch_add (1);
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
+// Every allocation and free the calling thread makes in the scope.
 struct CountAllocations
 {
-    CountAllocations() { allocations = 0, counting = true; }
-    ~CountAllocations() { counting = false; }
+    CountAllocations() { watch::resetCounts(); }
+    long allocatorCalls() const { return watch::counts().allocations + watch::counts().frees; }
+    watch::AudioThreadWatch watched;
 };
 } // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 TEST (AudioThread, ProcessBlockNeverAllocatesAfterPrepare)
 {
@@ -61,7 +41,8 @@ TEST (AudioThread, ProcessBlockNeverAllocatesAfterPrepare)
                            { "externalSc", 1 },  { "release", 0 },      { "mix", 0.5f },   { "output", 0.9f },
                            { "listen", 1 },      { "lookahead", 0.2f } };
 
-    int total = 0;
+    watch::resetCounts();
+    watch::startRecordingCallSites();
     for (const auto& step : steps)
     {
         if (step.parameter != nullptr)
@@ -70,19 +51,18 @@ TEST (AudioThread, ProcessBlockNeverAllocatesAfterPrepare)
         processor.setMatch (true);
         processor.reset();
 
-        CountAllocations scope;
         for (int blockIndex = 0; blockIndex < 200; ++blockIndex)
         {
             const auto n = blockIndex % 7 == 0 ? 1 + blockIndex : 512;
             buffer.setSize (4, n, false, false, true);
             for (int c = 0; c < 4; ++c)
                 buffer.copyFrom (c, 0, input, c, 0, n);
+            const watch::AudioThreadWatch watched;
             processor.processBlock (buffer, midi);
         }
-        total += allocations.load();
     }
 
-    EXPECT_EQ (total, 0);
+    EXPECT_EQ (watch::counts().allocations + watch::counts().frees, 0) << watch::describeCallSites();
 }
 
 TEST (DisplayFrame, OutputStripFrameUpdateNeverAllocates)
@@ -102,5 +82,5 @@ TEST (DisplayFrame, OutputStripFrameUpdateNeverAllocates)
         if (frame % 100 == 99)
             strip.resetPeaks();
     }
-    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (scope.allocatorCalls(), 0);
 }

@@ -49,6 +49,10 @@ TEST (StateThreads, HostStateCallsRaceTheMessageThreadSafely)
         }
     });
 
+    // On a busy machine the host thread may not start before the edits are done: wait for it.
+    while (blobsChecked.load() + unreadable.load() == 0)
+        std::this_thread::yield();
+
     for (int i = 0; i < 300; ++i)
     {
         ab.switchTo (i % 2);

@@ -1,0 +1,34 @@
+#include "strake/processor/LatencyReporter.h"
+#include "strake/processor/MessageThread.h"
+
+namespace strake
+{
+LatencyReporter::LatencyReporter (juce::AudioProcessor& processorToReport) : processor (processorToReport)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (30);
+}
+
+LatencyReporter::~LatencyReporter()
+{
+    stopTimer();
+}
+
+void LatencyReporter::report (int samples, bool whilePreparing)
+{
+    if (whilePreparing || isMessageThread() || processor.isNonRealtime() || ! isTimerRunning())
+    {
+        pending.store (-1);
+        processor.setLatencySamples (samples);
+        return;
+    }
+    pending.store (samples);
+}
+
+void LatencyReporter::timerCallback()
+{
+    const auto samples = pending.exchange (-1);
+    if (samples >= 0)
+        processor.setLatencySamples (samples);
+}
+} // namespace strake
