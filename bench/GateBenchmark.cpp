@@ -82,6 +82,23 @@ void Defaults (benchmark::State& state)
     run (state, session);
 }
 
+// The common state of a mixing session: Defaults with no editor, once the screen's queues have
+// filled (after about 17 s) and the gate has stopped feeding them. What
+// bench/callgrind-fixed-cost.sh counts.
+void Steady (benchmark::State& state)
+{
+    Session session (false, (int) state.range (0));
+    session.prepare (noise (2, [] (int) { return 0.5f; }));
+    auto& feed = session.processor.getScreenFeed();
+    while (feed.levelQueue.push ({}))
+    {
+    }
+    while (feed.stateQueue.push (0))
+    {
+    }
+    run (state, session);
+}
+
 // The peer benchmark's signal and settings, so its wrapper figures for our plug-in compare with
 // processBlock alone.
 void SpeechLike (benchmark::State& state)
@@ -129,6 +146,7 @@ void SidechainDucker (benchmark::State& state)
 } // namespace
 
 BENCHMARK (Defaults)->Arg (64)->Arg (512);
+BENCHMARK (Steady)->Arg (64)->Arg (512);
 BENCHMARK (SpeechLike)->Arg (32)->Arg (64)->Arg (128)->Arg (512);
 BENCHMARK (WorstCase)->Arg (64)->Arg (512);
 BENCHMARK (SidechainDucker)->Arg (64)->Arg (512);

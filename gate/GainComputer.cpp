@@ -33,6 +33,7 @@ void GainComputer::prepare (double newSampleRate, int newWindowLength) noexcept
     settleLength = (int) (sampleRate * 0.1f);
     settleCoefficient = onePoleCoefficient (0.02f, sampleRate);
     attackMs = releaseMs = -1.0f; // the next settings compute both coefficients afresh
+    hasApplied = false;
 }
 
 void GainComputer::reset (Style newStyle, float newRange) noexcept
@@ -42,10 +43,14 @@ void GainComputer::reset (Style newStyle, float newRange) noexcept
     autoReleaseCoefficient = onePoleCoefficient (0.04f, sampleRate);
     style = newStyle;
     gainDb = style == Style::ducker ? 0.0f : -newRange;
+    hasApplied = false;
 }
 
-void GainComputer::setSettings (const Settings& settings) noexcept
+void GainComputer::apply (const Settings& settings) noexcept
 {
+    applied = settings;
+    hasApplied = true;
+
     if (settings.style != style)
     {
         styleSettle = settleLength;

@@ -25,6 +25,13 @@ public:
 
         // As the parameters stand now.
         static Settings of (const GateParameters& parameters) noexcept;
+
+        bool operator== (const Settings& other) const noexcept
+        {
+            return threshold == other.threshold && hysteresis == other.hysteresis && range == other.range
+                   && ratio == other.ratio && attackMs == other.attackMs && holdMs == other.holdMs
+                   && releaseMs == other.releaseMs && autoRelease == other.autoRelease && style == other.style;
+        }
     };
 
     // windowLength is the key's peak window, which already holds each peak that long.
@@ -32,7 +39,12 @@ public:
     // A gate starts shut, a ducker unducked.
     void reset (Style style, float range) noexcept;
     // Once per block. A style change slows the glide for a while so the switch never jumps.
-    void setSettings (const Settings& settings) noexcept;
+    void setSettings (const Settings& settings) noexcept
+    {
+        // Most blocks bring the settings last applied again, which would change nothing.
+        if (! hasApplied || ! (settings == applied))
+            apply (settings);
+    }
 
     // windowDb drives the detector; envelope (linear) shapes the Smooth curve, and is only
     // converted to dB when that curve is in use.
@@ -56,6 +68,8 @@ public:
     static float smoothTarget (float thresholdDb, float envelopeDb, float expansionRatio, float rangeDb) noexcept;
 
 private:
+    void apply (const Settings& settings) noexcept;
+
     float glide (float target) noexcept
     {
         // Releasing means heading for attenuation on a gate and for recovery on a ducker.
@@ -129,6 +143,8 @@ private:
     float attackMs = -1.0f, releaseMs = -1.0f, attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
     bool autoRelease = false;
     Style style = Style::classic;
+    Settings applied;
+    bool hasApplied = false;
 
     // Per sample.
     bool open = false;

@@ -1,5 +1,7 @@
 #include "gate/GateParameters.h"
 
+#include "gate/AutoReleaseRule.h"
+
 #include "strake/processor/Params.h"
 
 namespace gate
@@ -73,7 +75,7 @@ GateParameters::GateParameters (juce::AudioProcessorValueTreeState& tree)
       autoRelease (find<juce::AudioParameterBool> (tree, ids::autoRelease)),
       mix (find<juce::AudioParameterFloat> (tree, ids::mix)),
       output (find<juce::AudioParameterFloat> (tree, ids::output)),
-      autoReleaseCeilingMs (release->convertFrom0to1 (0.0001f))
+      autoReleaseCeilingMs (release->convertFrom0to1 (autoReleaseRule::bottomOfRange))
 {
 }
 } // namespace gate

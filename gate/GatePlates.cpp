@@ -1,5 +1,6 @@
 #include "gate/GatePlates.h"
 
+#include "gate/AutoReleaseRule.h"
 #include "gate/GateProcessor.h"
 #include "strake/editor/Help.h"
 #include "strake/umbra/UmbraDrawing.h"
@@ -66,7 +67,7 @@ GatePlates::GatePlates (GateProcessor& gateProcessor)
                          "Style Ducker: turns the signal down while the sidechain is loud" }),
       extScAttachment (extScSwitch, *gateProcessor.getGateParameters().externalSc, &gateProcessor.getUndoManager()),
       releaseLink (releaseKnob, *gateProcessor.getGateParameters().release, *gateProcessor.getGateParameters().autoRelease,
-                   &gateProcessor.getUndoManager()),
+                   &gateProcessor.getUndoManager(), autoReleaseRule::selectsAuto),
       listenAttachment (*gateProcessor.getGateParameters().listen,
                         [this] (float value)
                         {

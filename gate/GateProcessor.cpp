@@ -1,5 +1,6 @@
 #include "gate/GateProcessor.h"
 
+#include "gate/AutoReleaseRule.h"
 #include "gate/FactoryPresets.h"
 #include "gate/GateEditor.h"
 #include "gate/VectorMath.h"
@@ -45,7 +46,7 @@ void peaksOf (const float* const* channels, int numChannels, int start, int coun
 } // namespace
 
 GateProcessor::GateProcessor()
-    : StrakeProcessor (createLayout(), "Gate", createFactoryPresets(), { true, false }),
+    : StrakeProcessor (createLayout(), "Gate", createFactoryPresets(), { true, false, &autoReleaseRule::stateRepair() }),
       params (getParameterTree())
 {
 }
@@ -61,6 +62,13 @@ int GateProcessor::requiredLatency() const
     return latencyFor (params.lookahead->get());
 }
 
+// The longest lookahead, 10 ms, at this rate, however the rate rounds: dividing keeps
+// whole-number rates exact, and one more sample covers latencyFor's rounding.
+int GateProcessor::largestLatency (double sampleRate) const
+{
+    return (int) std::ceil (sampleRate / 100.0) + 1;
+}
+
 int GateProcessor::latencyFor (float lookaheadMs) const noexcept
 {
     return (int) std::lrint ((float) dspSampleRate * (lookaheadMs * 0.001f));
@@ -71,9 +79,7 @@ void GateProcessor::prepareDsp (double sampleRate, int)
     dspSampleRate = sampleRate;
     const auto values = readBlockValues();
 
-    // Dividing keeps whole-number rates exact; the longest lookahead, 10 ms, always fits.
-    const auto lineSize = strake::CrossfadeDelayLine::sizeAbove ((int) std::ceil (sampleRate / 100.0) + 1);
-    lookaheadLine.allocate (4, lineSize);
+    lookaheadLine.allocate (4, strake::CrossfadeDelayLine::sizeAbove (largestLatency (sampleRate)));
     lookaheadLine.clear();
     lookaheadLine.setDelayNow (values.latency);
     reportLatency (values.latency);
@@ -186,19 +192,27 @@ void GateProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffe
 void GateProcessor::readKey (Chunk& chunk, const KeyPath::Source& source, const float* const* audio, int start,
                              int count, bool feeding) noexcept
 {
-    float* key[2] = { chunk.key[0], chunk.key[1] };
-    for (int c = 0; c < source.numChannels; ++c)
-    {
-        if (source.channels[c] != nullptr)
-            std::copy (source.channels[c] + start, source.channels[c] + start + count, key[c]);
-        else
-            std::fill (key[c], key[c] + count, 0.0f);
-    }
-    keyPath.filter (key, source.numChannels, count);
-
-    peaksOf (key, source.numChannels, 0, count, chunk.keyPeak);
     chunk.keyIsInput = ! keyPath.isFiltering()
                        && std::equal (source.channels, source.channels + source.numChannels, audio);
+
+    // The unfiltered input as key, with its lookahead channels resting: nothing reads a copy,
+    // so its peaks come from the input in place.
+    if (chunk.keyIsInput && keyLineFollowsAudio)
+        peaksOf (audio, source.numChannels, start, count, chunk.keyPeak);
+    else
+    {
+        float* key[2] = { chunk.key[0], chunk.key[1] };
+        for (int c = 0; c < source.numChannels; ++c)
+        {
+            if (source.channels[c] != nullptr)
+                std::copy (source.channels[c] + start, source.channels[c] + start + count, key[c]);
+            else
+                std::fill (key[c], key[c] + count, 0.0f);
+        }
+        keyPath.filter (key, source.numChannels, count);
+        peaksOf (key, source.numChannels, 0, count, chunk.keyPeak);
+    }
+
     if (! feeding)
         return;
 

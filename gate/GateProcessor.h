@@ -26,6 +26,8 @@ public:
     void processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain) override;
     void resetDsp() override;
     int requiredLatency() const override;
+    int largestLatency (double sampleRate) const override;
+    bool usesSidechain() const override { return params.externalSc->get(); }
 
     const GateParameters& getGateParameters() const noexcept { return params; }
     // The screen's columns; the editor drains them on the message thread.

@@ -34,11 +34,8 @@ bool KeyFilter::isOutOfPathAt (float cutoffHz) const noexcept
     return type == Type::lowCut ? cutoffHz <= lowCutOffBelow : cutoffHz >= highCutOffAbove;
 }
 
-void KeyFilter::setCutoff (float cutoffHz) noexcept
+void KeyFilter::changeCutoff (float cutoffHz) noexcept
 {
-    if (cutoffHz == cachedCutoff)
-        return;
-
     if (isOutOfPathAt (cachedCutoff))
         reset();
 

@@ -22,7 +22,12 @@ public:
 
     // Recomputes the coefficients when the cutoff moved. A filter that comes back into the
     // path starts from cleared states: what it held is from long ago.
-    void setCutoff (float cutoffHz) noexcept;
+    void setCutoff (float cutoffHz) noexcept
+    {
+        // Once per block, and almost always the same cutoff again.
+        if (cutoffHz != cachedCutoff)
+            changeCutoff (cutoffHz);
+    }
 
     bool isInPath() const noexcept { return inPath; }
 
@@ -49,6 +54,7 @@ public:
     }
 
 private:
+    void changeCutoff (float cutoffHz) noexcept;
     float tick (float x, float& s1, float& s2) const noexcept
     {
         const auto d = x - s2;

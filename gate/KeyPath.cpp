@@ -51,10 +51,4 @@ void KeyPath::filter (float* const* channels, int numChannels, int numSamples) n
     else if (highCut.isInPath())
         highCut.process (channels, numChannels, numSamples);
 }
-
-void KeyPath::setCutoffs (float lowCutHz, float highCutHz) noexcept
-{
-    lowCut.setCutoff (lowCutHz);
-    highCut.setCutoff (highCutHz);
-}
 } // namespace gate

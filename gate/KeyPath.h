@@ -34,7 +34,11 @@ public:
 
     void prepare (double sampleRate);
     void reset() noexcept;
-    void setCutoffs (float lowCutHz, float highCutHz) noexcept;
+    void setCutoffs (float lowCutHz, float highCutHz) noexcept
+    {
+        lowCut.setCutoff (lowCutHz);
+        highCut.setCutoff (highCutHz);
+    }
 
     // Filters a stretch of each key channel in place; the channels are independent, so
     // filtering them one after the other equals filtering sample by sample.

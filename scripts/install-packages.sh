@@ -20,6 +20,8 @@ packages=(
     locales-all
     # the open-source gates that build/bench/pallix_peer_bench runs beside ours
     lsp-plugins-lv2 calf-plugins zam-plugins ardour-lv2-plugins
+    # bench/callgrind-fixed-cost.sh
+    valgrind bc
     # scripts/package.sh and scripts/test-package.sh: the .deb checked the way Debian checks, the zip
     dpkg-dev lintian man-db zip unzip appstream
     # tools/analyze-corpus.py, which the analyze tests and sweep run

@@ -1,5 +1,6 @@
 #include "ControlSheet.h"
 
+#include "gate/AutoReleaseRule.h"
 #include "gate/GateParameters.h"
 #include "gate/GateProcessor.h"
 #include "strake/editor/AutoReleaseLink.h"
@@ -96,7 +97,7 @@ juce::Image renderCell (juce::Component& control, strake::Knob* knob, State stat
 struct LinkedReleaseKnob : strake::Knob
 {
     LinkedReleaseKnob (juce::RangedAudioParameter& release, juce::RangedAudioParameter& autoRelease, juce::UndoManager& undo)
-        : strake::Knob (release, &undo, "Release"), link (*this, release, autoRelease, &undo)
+        : strake::Knob (release, &undo, "Release"), link (*this, release, autoRelease, &undo, gate::autoReleaseRule::selectsAuto)
     {
     }
 

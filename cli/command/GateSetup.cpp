@@ -2,6 +2,7 @@
 
 #include "cli/command/ParameterText.h"
 
+#include "gate/AutoReleaseRule.h"
 #include "strake/processor/PluginState.h"
 #include "strake/processor/SafeText.h"
 
@@ -55,9 +56,8 @@ std::optional<Problem> GateSetup::applyTo (gate::GateProcessor& processor) const
     // "autoRelease" mirrors "release" at its minimum, as the editor keeps it.
     auto& tree = processor.getParameterTree();
     if (autoReleaseSet)
-        strake::repairAutoRelease (tree);
-    if (const auto derived = strake::derivedAutoRelease (tree); derived >= 0.0f)
-        strake::setWithGesture (*tree.getParameter (gate::ids::autoRelease), derived);
+        gate::autoReleaseRule::repairLive (tree);
+    gate::autoReleaseRule::mirrorLive (tree);
 
     if (keyed)
         strake::setWithGesture (*tree.getParameter (gate::ids::externalSc), 1.0f);

@@ -4,18 +4,14 @@
 
 namespace strake
 {
-namespace
-{
-constexpr float autoPosition = 0.0001f;
-} // namespace
-
 // The switch's attachment gets no undo manager on purpose: its gesture runs inside the knob's,
 // and the processor folds it into that undo step; a new transaction here would split it.
 AutoReleaseLink::AutoReleaseLink (Knob& releaseKnob, juce::RangedAudioParameter& release, juce::RangedAudioParameter& autoRelease,
-                                  juce::UndoManager* undoManager)
+                                  juce::UndoManager* undoManager, Rule rule)
     : knob (releaseKnob),
       releaseParameter (release),
       autoReleaseParameter (autoRelease),
+      selectsAuto (rule),
       switchAttachment (autoRelease, [this] (float) { knob.repaint(); }, nullptr),
       releaseAttachment (release, [this] (float) { knob.repaint(); }, undoManager)
 {
@@ -31,7 +27,7 @@ AutoReleaseLink::~AutoReleaseLink()
 
 bool AutoReleaseLink::isAtAuto() const
 {
-    return releaseParameter.getValue() <= autoPosition;
+    return selectsAuto (releaseParameter.getValue());
 }
 
 void AutoReleaseLink::knobChanged()

@@ -11,8 +11,11 @@ class Knob;
 class AutoReleaseLink
 {
 public:
+    // The product's rule: whether a normalised release selects automatic release.
+    using Rule = bool (*) (float normalisedRelease);
+
     AutoReleaseLink (Knob& releaseKnob, juce::RangedAudioParameter& release, juce::RangedAudioParameter& autoRelease,
-                     juce::UndoManager* undoManager);
+                     juce::UndoManager* undoManager, Rule selectsAuto);
     ~AutoReleaseLink();
 
     bool isAtAuto() const;
@@ -23,6 +26,7 @@ private:
     Knob& knob;
     juce::RangedAudioParameter& releaseParameter;
     juce::RangedAudioParameter& autoReleaseParameter;
+    const Rule selectsAuto;
     juce::ParameterAttachment switchAttachment, releaseAttachment;
 
     JUCE_DECLARE_NON_COPYABLE (AutoReleaseLink)

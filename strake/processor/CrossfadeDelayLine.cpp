@@ -186,7 +186,8 @@ void CrossfadeDelayLine::copyRun (const float* const* inputs, float* const* outp
         const auto readStart = (writeIndex - delay) & mask;
         const auto firstPart = juce::jmin (run, size - readStart);
         std::memmove (outputs[c] + offset, data + readStart, sizeof (float) * (size_t) firstPart);
-        std::memmove (outputs[c] + offset + firstPart, data, sizeof (float) * (size_t) (run - firstPart));
+        if (firstPart < run)
+            std::memmove (outputs[c] + offset + firstPart, data, sizeof (float) * (size_t) (run - firstPart));
     }
 }
 } // namespace strake

@@ -34,8 +34,8 @@ void LoudnessMatch::resetMeasurement() noexcept
     ringIndex = ringFill = 0;
 }
 
-void LoudnessMatch::process (const float* const* dry, float* const* wet, int numChannels, int numSamples,
-                             bool matchOn) noexcept
+void LoudnessMatch::measureAndLevel (const float* const* dry, float* const* wet, int numChannels, int numSamples,
+                                     bool matchOn) noexcept
 {
     const auto channels = std::min (numChannels, 2);
 

@@ -15,7 +15,14 @@ public:
     void prepare (double sampleRate);
 
     // Measures dry and wet and applies the gain to wet in place.
-    void process (const float* const* dry, float* const* wet, int numChannels, int numSamples, bool matchOn) noexcept;
+    void process (const float* const* dry, float* const* wet, int numChannels, int numSamples, bool matchOn) noexcept
+    {
+        if (! isIdle (matchOn))
+            measureAndLevel (dry, wet, numChannels, numSamples, matchOn);
+    }
+
+    // Off, with its gain back at unity: a block reads nothing and changes nothing.
+    bool isIdle (bool matchOn) const noexcept { return ! matchOn && ! active && gain == 1.0; }
 
     // Any thread.
     float getGainDb() const noexcept { return publishedGainDb.load (std::memory_order_relaxed); }
@@ -24,6 +31,8 @@ private:
     static constexpr int ringSize = 30;
     static constexpr int minimumBlocks = 5;
 
+    void measureAndLevel (const float* const* dry, float* const* wet, int numChannels, int numSamples,
+                          bool matchOn) noexcept;
     void resetMeasurement() noexcept;
     template <typename AfterSample>
     void measure (const float* const* dry, float* const* wet, int channels, int start, int count,

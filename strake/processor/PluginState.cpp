@@ -1,5 +1,7 @@
 #include "strake/processor/PluginState.h"
 
+#include "strake/processor/StateRepair.h"
+
 #include <cmath>
 
 namespace strake
@@ -7,7 +9,6 @@ namespace strake
 namespace
 {
 constexpr float unchangedTolerance = 0.0000001f;
-constexpr float releaseAtMinimum = 0.0001f;
 
 juce::RangedAudioParameter* ranged (juce::AudioProcessorParameter* parameter)
 {
@@ -25,15 +26,6 @@ void setWithGesture (juce::RangedAudioParameter& parameter, float normalised)
     parameter.endChangeGesture();
 }
 
-float derivedAutoRelease (juce::AudioProcessorValueTreeState& state)
-{
-    auto* release = state.getParameter ("release");
-    if (release == nullptr || state.getParameter ("autoRelease") == nullptr)
-        return -1.0f;
-
-    return release->getValue() <= releaseAtMinimum ? 1.0f : 0.0f;
-}
-
 juce::ValueTree captureSnapshot (juce::AudioProcessorValueTreeState& state)
 {
     juce::ValueTree snapshot (ids::snapshot);
@@ -45,23 +37,8 @@ juce::ValueTree captureSnapshot (juce::AudioProcessorValueTreeState& state)
                                       { ids::value, (double) p->convertFrom0to1 (p->getValue()) } } },
                                   nullptr);
 
-    if (const auto autoRelease = derivedAutoRelease (state); autoRelease >= 0.0f)
-        for (auto child : snapshot)
-            if (child[ids::id].toString() == "autoRelease")
-                child.setProperty (ids::value, (double) autoRelease, nullptr);
-
+    StateRepair::of (state).beforeSaving (state, snapshot);
     return snapshot;
-}
-
-void repairAutoRelease (juce::AudioProcessorValueTreeState& state)
-{
-    auto* autoRelease = state.getParameter ("autoRelease");
-    auto* release = state.getParameter ("release");
-    if (autoRelease == nullptr || release == nullptr)
-        return;
-
-    if (autoRelease->getValue() >= 0.5f && release->getValue() > releaseAtMinimum)
-        setWithGesture (*release, release->convertTo0to1 (release->convertFrom0to1 (0.0f)));
 }
 
 void applySnapshot (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& snapshot)
@@ -79,7 +56,7 @@ void applySnapshot (juce::AudioProcessorValueTreeState& state, const juce::Value
             setWithGesture (*parameter, parameter->convertTo0to1 (plain));
     }
 
-    repairAutoRelease (state);
+    StateRepair::of (state).afterLoading (state);
 }
 
 void resetToDefaults (juce::AudioProcessorValueTreeState& state)

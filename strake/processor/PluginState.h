@@ -25,10 +25,12 @@ inline constexpr int currentStateVersion = 1;
 inline const juce::String versionString { STRAKE_VERSION_STRING };
 inline const juce::String bypassId { "bypass" };
 
-// The values of every parameter except "bypass" at one moment, as a "SNAPSHOT" tree.
+// The values of every parameter except "bypass" at one moment, as a "SNAPSHOT" tree, with the
+// product's repair applied.
 juce::ValueTree captureSnapshot (juce::AudioProcessorValueTreeState& state);
 
-// Moves the parameters named by the snapshot to its values, one host gesture each.
+// Moves the parameters named by the snapshot to its values, one host gesture each, then applies
+// the product's repair.
 void applySnapshot (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& snapshot);
 
 // Moves every parameter except "bypass" to its default, one host gesture each.
@@ -36,10 +38,4 @@ void resetToDefaults (juce::AudioProcessorValueTreeState& state);
 
 // Sets a normalised value inside a begin/set/end gesture unless it is already there.
 void setWithGesture (juce::RangedAudioParameter& parameter, float normalised);
-
-// "autoRelease" is derived from "release" sitting at its minimum; -1 when the product lacks either.
-float derivedAutoRelease (juce::AudioProcessorValueTreeState& state);
-
-// A stored "autoRelease" wins over a "release" above its minimum: moves "release" down.
-void repairAutoRelease (juce::AudioProcessorValueTreeState& state);
 } // namespace strake

@@ -2,6 +2,7 @@
 
 #include "strake/processor/PluginState.h"
 #include "strake/processor/SafeText.h"
+#include "strake/processor/StateRepair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,6 +171,7 @@ void PresetManager::applyFactoryPreset (const FactoryPreset& preset)
     for (const auto& [id, value] : preset.values)
         if (auto* parameter = state.getParameter (id))
             setWithGesture (*parameter, parameter->convertTo0to1 (value));
+    StateRepair::of (state).afterLoading (state);
 }
 
 void PresetManager::loadAsOneStep (const juce::String& transactionName, int entryIndex, const juce::String& name,
@@ -206,7 +208,6 @@ void PresetManager::loadPreset (int entryIndex)
             resetToDefaults (state);
             applySnapshot (state, juce::ValueTree::fromXml (*xml));
         }
-        repairAutoRelease (state);
     });
 }
 

@@ -16,8 +16,6 @@ namespace strake
 {
 namespace
 {
-constexpr int dryLineSize = 131072;
-constexpr int maximumDryLatency = 65536;
 constexpr float largestSample = 1000000.0f;
 constexpr juce::uint32 declickWindowMs = 100;
 constexpr juce::uint32 longPauseMs = 250;
@@ -55,11 +53,11 @@ juce::uint32 readClock() noexcept
     return now == 0 ? 1 : now; // 0 means "never"
 }
 
-// A view of some of the block's channels that never reaches past those the host actually passed.
-juce::AudioBuffer<float> channelView (juce::AudioBuffer<float>& buffer, int first, int wanted)
+// Points view at some of the block's channels, never past those the host actually passed.
+void referToChannels (juce::AudioBuffer<float>& view, juce::AudioBuffer<float>& buffer, int first, int wanted)
 {
     const auto available = juce::jlimit (0, wanted, buffer.getNumChannels() - first);
-    return { buffer.getArrayOfWritePointers() + first, available, buffer.getNumSamples() };
+    view.setDataToReferTo (buffer.getArrayOfWritePointers() + first, available, buffer.getNumSamples());
 }
 } // namespace
 
@@ -72,7 +70,8 @@ StrakeProcessor::StrakeProcessor (juce::AudioProcessorValueTreeState::ParameterL
       productIdentifier (std::move (productId)),
       parameters (*this, &undoManager, ids::state, withBypass (std::move (layout))),
       presetManager (parameters, productIdentifier, std::move (presets), treeLock),
-      abCompare (parameters, treeLock)
+      abCompare (parameters, treeLock),
+      stateIO (parameters, abCompare, treeLock)
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
     jassert (bypassParameter != nullptr);
@@ -153,28 +152,13 @@ void StrakeProcessor::prepareToPlay (double sr, int maximumBlockSize)
     preparing.store (true);
     processorLayoutsChanged();
 
-    const auto outputChannels = getMainBusNumOutputChannels();
-    const auto capacity = juce::jmax (1, maximumBlockSize);
-    dryBuffer.setSize (outputChannels, capacity);
-    substituteDryBuffer.setSize (outputChannels, capacity);
     if (options.allowMonoToStereo)
-        sidechainCopy.setSize (2, capacity);
+        sidechainCopy.setSize (2, juce::jmax (1, maximumBlockSize));
 
-    dryLine.allocate (juce::jmax (1, outputChannels), dryLineSize);
-    dryLine.clear();
-    crossfadeLength = juce::jmax (1, (int) std::lrint (sr * 0.01));
-
-    bypassSmoother.reset ((int) std::floor (sr * 0.03));
-    bypassSmoother.setCurrentAndTargetValue (isBypassed() ? 0.0f : 1.0f);
-    deltaSmoother.reset ((int) std::floor (sr * 0.02));
-    deltaSmoother.setCurrentAndTargetValue (deltaOn.load() ? 1.0f : 0.0f);
-
+    dryPath.prepare (sr, getMainBusNumOutputChannels(), maximumBlockSize, largestLatency (sr), isBypassed(),
+                     deltaOn.load());
     loudnessMatch.prepare (sr);
 
-    declickLength = juce::jmax (1, (int) std::round (sr * 0.007));
-    declickPosition = declickLength;
-    declickPending = false;
-    lastOutput[0] = lastOutput[1] = 0.0f;
     blockClock = 0;
     expectedHostPosition = -1;
     preparedRate = sr;
@@ -188,9 +172,8 @@ void StrakeProcessor::prepareToPlay (double sr, int maximumBlockSize)
     freshStart = true;
     snapBypass = true;
     resetRequested.store (false);
-    clearWarmUp();
-
-    dryLine.setDelayNow (juce::jlimit (0, juce::jmin (maximumDryLatency, dryLineSize - 1), cachedLatency));
+    dryPath.clearWarmUp();
+    dryPath.jumpToLatency (cachedLatency);
 }
 
 void StrakeProcessor::releaseResources() { prepared.store (false); }
@@ -216,6 +199,8 @@ void StrakeProcessor::processBypassed (juce::AudioBuffer<float>&) {}
 
 void StrakeProcessor::upgradeState (juce::ValueTree&, int) {}
 
+int StrakeProcessor::largestLatency (double) const { return familyLargestLatency; }
+
 //==============================================================================
 void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -231,7 +216,8 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     const auto now = readClock();
-    if (resetRequested.exchange (false))
+    // A plain load first: exchanging every block would be a locked operation for nothing.
+    if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
         restartAfterReset (now);
 
     const auto hostPosition = readHostPosition();
@@ -240,9 +226,9 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (auto c = getTotalNumInputChannels(); c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
         buffer.clear (c, 0, numSamples);
 
-    auto main = channelView (buffer, 0, busChannels.mainOutput);
-    juce::AudioBuffer<float> sidechainView;
-    auto* sidechain = takeSidechainView (buffer, sidechainView);
+    referToChannels (mainView, buffer, 0, busChannels.mainOutput);
+    auto& main = mainView;
+    auto* sidechain = usesSidechain() ? takeSidechainView (buffer) : nullptr;
 
     if (busChannels.mainInput == 1 && main.getNumChannels() == 2)
     {
@@ -259,7 +245,7 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         main.copyFrom (1, 0, main, 0, 0, numSamples);
     }
 
-    ensureDryCapacity (numSamples);
+    dryPath.ensureCapacity (numSamples);
     sanitise (main);
     if (sidechain != nullptr)
         sanitise (*sidechain);
@@ -268,32 +254,32 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     {
         const auto latency = requiredLatency();
         if (latency >= 0)
-            dryLine.setDelayNow (juce::jmin (latency, maximumDryLatency));
+            dryPath.jumpToLatency (latency);
     }
 
-    pushDry (main, numSamples);
-    updateBypassSmoother();
+    dryPath.push (main, numSamples);
+    dryPath.setBypassed (isBypassed(), std::exchange (snapBypass, false));
 
-    if (bypassSmoother.isSmoothing() || bypassSmoother.getTargetValue() != 0.0f)
-        processActive (main, sidechain, numSamples);
-    else
+    if (dryPath.isFullyBypassed())
         processFullyBypassed (main, numSamples);
+    else
+        processActive (main, sidechain, numSamples);
 
-    applyDelta (main, numSamples);
-    applyDeclick (main, numSamples);
+    dryPath.applyDelta (main, numSamples, deltaOn.load());
+    dryPath.applyDeclick (main, numSamples);
     finishBlock (main, numSamples, hostPosition, now);
 }
 
 void StrakeProcessor::restartAfterReset (juce::uint32 now)
 {
-    restartDryLine();
+    dryPath.restart (cachedLatency);
     resetDsp();
     freshStart = true;
     snapBypass = true;
-    clearWarmUp();
+    dryPath.clearWarmUp();
 
     if (blockClock != 0 && now - blockClock < declickWindowMs)
-        declickPending = true;
+        dryPath.requestDeclick();
 }
 
 void StrakeProcessor::handleLongPause (juce::int64 hostPosition, juce::uint32 now)
@@ -313,183 +299,46 @@ void StrakeProcessor::handleLongPause (juce::int64 hostPosition, juce::uint32 no
                             && elapsed * 0.1 + preparedRate * 0.15
                                    >= std::abs ((double) (hostPosition - expectedHostPosition) - elapsed);
 
-    restartDryLine();
+    dryPath.restart (cachedLatency);
     resetDsp();
     freshStart = true;
-    clearWarmUp();
+    dryPath.clearWarmUp();
     snapBypass = ! continuous;
 
     if (continuous && ! isBypassed())
-        bypassSmoother.setCurrentAndTargetValue (0.0f);
+        dryPath.jumpToEffect();
 }
 
-juce::AudioBuffer<float>* StrakeProcessor::takeSidechainView (juce::AudioBuffer<float>& buffer,
-                                                              juce::AudioBuffer<float>& view) const
+juce::AudioBuffer<float>* StrakeProcessor::takeSidechainView (juce::AudioBuffer<float>& buffer)
 {
     if (busChannels.sidechain == 0)
         return nullptr;
 
-    view = channelView (buffer, busChannels.sidechainFirst, busChannels.sidechain);
-    return view.getNumChannels() > 0 ? &view : nullptr;
-}
-
-void StrakeProcessor::ensureDryCapacity (int numSamples)
-{
-    // The only allocation on the audio path: a host that breaks its block-size promise.
-    if (numSamples <= dryBuffer.getNumSamples())
-        return;
-
-    dryBuffer.setSize (dryBuffer.getNumChannels(), numSamples, false, false, true);
-    substituteDryBuffer.setSize (substituteDryBuffer.getNumChannels(), numSamples, false, false, true);
-}
-
-int StrakeProcessor::dryChannels (const juce::AudioBuffer<float>& main) const noexcept
-{
-    return juce::jmin (dryBuffer.getNumChannels(), main.getNumChannels());
-}
-
-void StrakeProcessor::pushDry (juce::AudioBuffer<float>& main, int numSamples)
-{
-    dryLine.processBlock (main.getArrayOfReadPointers(), dryBuffer.getArrayOfWritePointers(), dryChannels (main),
-                          numSamples);
-}
-
-void StrakeProcessor::updateBypassSmoother()
-{
-    const auto target = isBypassed() ? 0.0f : 1.0f;
-    if (std::exchange (snapBypass, false))
-        bypassSmoother.setCurrentAndTargetValue (target);
-    else
-        bypassSmoother.setTargetValue (target);
+    referToChannels (sidechainView, buffer, busChannels.sidechainFirst, busChannels.sidechain);
+    return sidechainView.getNumChannels() > 0 ? &sidechainView : nullptr;
 }
 
 void StrakeProcessor::processActive (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain,
                                      int numSamples)
 {
-    const auto comingBackFromBypass = freshStart && bypassSmoother.isSmoothing();
-    if (comingBackFromBypass)
-    {
-        muteRemaining = cachedLatency;
-        latencyWindowOpen = true;
-        samplesSinceStart = 0;
-        fadeRemaining = 0;
-    }
+    const auto comingBackFromBypass = dryPath.beginActiveBlock (freshStart, cachedLatency);
 
     const auto latencyBefore = cachedLatency;
     processDsp (main, sidechain);
     if (cachedLatency != latencyBefore)
-        planWarmUpForLatencyChange (comingBackFromBypass);
+        dryPath.latencyChanged (cachedLatency, comingBackFromBypass);
 
     if (std::exchange (freshStart, false))
-    {
-        samplesActive = 0;
-        muteAtStart = muteRemaining;
-    }
+        dryPath.startActive();
 
-    const auto channels = dryChannels (main);
-    if (provideDry (substituteDryBuffer, channels, numSamples))
-        blendSubstituteDry (channels, numSamples);
+    const auto channels = dryPath.channelsFor (main);
+    if (provideDry (dryPath.substitute(), channels, numSamples))
+        dryPath.blendSubstitute (channels, numSamples);
 
-    loudnessMatch.process (dryBuffer.getArrayOfReadPointers(), main.getArrayOfWritePointers(), channels, numSamples,
-                           matchOn.load());
+    loudnessMatch.process (dryPath.dryChannels(), main.getArrayOfWritePointers(), channels, numSamples, matchOn.load());
 
-    if (bypassSmoother.isSmoothing() || fadeRemaining > 0)
-        mixBypass (main, numSamples);
-
-    if (latencyWindowOpen)
-    {
-        samplesSinceStart = juce::jmin (samplesSinceStart + numSamples, 65536);
-        if (samplesSinceStart > 65535 && fadeRemaining == 0)
-            latencyWindowOpen = false;
-    }
-}
-
-void StrakeProcessor::planWarmUpForLatencyChange (bool comingBackFromBypass)
-{
-    const auto newLatency = cachedLatency;
-
-    if (comingBackFromBypass)
-    {
-        muteRemaining = newLatency;
-        return;
-    }
-
-    if (! latencyWindowOpen || samplesSinceStart >= newLatency)
-        return;
-
-    // The lookahead grew while its buffer still holds audio from before the start: hide it.
-    const auto extra = newLatency - samplesSinceStart;
-
-    if (fadeRemaining > 0)
-    {
-        muteAfterFade = juce::jmax (muteAfterFade, extra - fadeRemaining);
-        return;
-    }
-
-    const auto wet = bypassSmoother.getCurrentValue();
-    if (wet <= 0.0f)
-    {
-        muteRemaining = juce::jmax (muteRemaining, extra);
-        return;
-    }
-
-    const auto quarter = juce::jmax (1, crossfadeLength / 4);
-    const auto shortest = juce::jmin (quarter, 32);
-    const auto length = shortest <= extra ? juce::jmin (quarter, extra) : shortest;
-    fadeLength = fadeRemaining = length;
-    fadeStart = wet;
-    muteAfterFade = juce::jmax (0, extra - length);
-}
-
-void StrakeProcessor::blendSubstituteDry (int channels, int numSamples)
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto g = juce::jlimit (0.0f, 1.0f, (float) (i + samplesActive - muteAtStart) / 256.0f);
-        for (int c = 0; c < channels; ++c)
-        {
-            auto& dry = dryBuffer.getWritePointer (c)[i];
-            dry += (substituteDryBuffer.getSample (c, i) - dry) * g;
-        }
-    }
-    samplesActive = (int) juce::jmin ((juce::int64) samplesActive + numSamples, (juce::int64) (1 << 30));
-}
-
-void StrakeProcessor::mixBypass (juce::AudioBuffer<float>& main, int numSamples)
-{
-    const auto channels = dryChannels (main);
-    const auto bypassTarget = bypassSmoother.getTargetValue();
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float wet;
-        if (fadeRemaining > 0)
-        {
-            const auto step = (float) (fadeLength - fadeRemaining + 1) / (float) fadeLength;
-            wet = (std::cos (juce::MathConstants<float>::pi * step) + 1.0f) * fadeStart * 0.5f;
-            if (--fadeRemaining == 0)
-            {
-                muteRemaining = muteAfterFade;
-                bypassSmoother.setCurrentAndTargetValue (0.0f);
-                bypassSmoother.setTargetValue (bypassTarget);
-            }
-        }
-        else if (muteRemaining > 0)
-        {
-            wet = 0.0f;
-            --muteRemaining;
-        }
-        else
-        {
-            wet = bypassSmoother.getNextValue();
-        }
-
-        for (int c = 0; c < channels; ++c)
-        {
-            auto& out = main.getWritePointer (c)[i];
-            out = (1.0f - wet) * dryBuffer.getSample (c, i) + wet * out;
-        }
-    }
+    dryPath.mixBypass (main, numSamples);
+    dryPath.endActiveBlock (numSamples);
 }
 
 void StrakeProcessor::processFullyBypassed (juce::AudioBuffer<float>& main, int numSamples)
@@ -497,9 +346,8 @@ void StrakeProcessor::processFullyBypassed (juce::AudioBuffer<float>& main, int 
     const auto latency = requiredLatency();
     if (latency >= 0)
     {
-        const auto target = juce::jmin (latency, maximumDryLatency);
-        if (target != dryLine.getTargetDelay())
-            dryLine.setDelay (target, crossfadeLength);
+        const auto target = dryPath.clampLatency (latency);
+        dryPath.glideToLatency (target);
 
         // The product's DSP, which reports latency, is not running: the host must still hear
         // of a change, or its compensation and the dry path disagree.
@@ -507,57 +355,11 @@ void StrakeProcessor::processFullyBypassed (juce::AudioBuffer<float>& main, int 
             latencyReporter.report (target);
     }
 
-    for (int c = 0; c < dryChannels (main); ++c)
-        main.copyFrom (c, 0, dryBuffer, c, 0, numSamples);
-
+    dryPath.copyDryTo (main, numSamples);
     processBypassed (main);
 
     freshStart = true;
-    latencyWindowOpen = false;
-    fadeRemaining = 0;
-}
-
-void StrakeProcessor::applyDelta (juce::AudioBuffer<float>& main, int numSamples)
-{
-    deltaSmoother.setTargetValue (deltaOn.load() ? 1.0f : 0.0f);
-    if (! deltaSmoother.isSmoothing() && deltaSmoother.getTargetValue() <= 0.0f)
-        return;
-
-    const auto channels = dryChannels (main);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto d = deltaSmoother.getNextValue();
-        for (int c = 0; c < channels; ++c)
-            main.getWritePointer (c)[i] -= d * dryBuffer.getSample (c, i);
-    }
-}
-
-void StrakeProcessor::applyDeclick (juce::AudioBuffer<float>& main, int numSamples)
-{
-    const auto channels = juce::jmin (2, main.getNumChannels());
-
-    if (declickPending && numSamples >= 1)
-    {
-        for (int c = 0; c < channels; ++c)
-            declickOffset[c] = lastOutput[c] - main.getSample (c, 0);
-        declickPosition = 0;
-        declickPending = false;
-    }
-
-    if (declickPosition >= declickLength)
-        return;
-
-    const auto end = juce::jmin (declickPosition + numSamples, declickLength);
-    for (int c = 0; c < channels; ++c)
-    {
-        auto* out = main.getWritePointer (c);
-        for (int j = declickPosition; j < end; ++j)
-        {
-            const auto shape = (std::cos (juce::MathConstants<float>::pi * (float) j / (float) declickLength) + 1.0f) * 0.5f;
-            out[j - declickPosition] += shape * declickOffset[c];
-        }
-    }
-    declickPosition = end;
+    dryPath.endBypassedBlock();
 }
 
 void StrakeProcessor::finishBlock (juce::AudioBuffer<float>& main, int numSamples, juce::int64 hostPosition,
@@ -565,8 +367,7 @@ void StrakeProcessor::finishBlock (juce::AudioBuffer<float>& main, int numSample
 {
     if (numSamples >= 1)
     {
-        for (int c = 0; c < juce::jmin (2, main.getNumChannels()); ++c)
-            lastOutput[c] = main.getSample (c, numSamples - 1);
+        dryPath.keepLastOutput (main, numSamples);
         blockClock = now;
     }
 
@@ -575,19 +376,6 @@ void StrakeProcessor::finishBlock (juce::AudioBuffer<float>& main, int numSample
 }
 
 //==============================================================================
-void StrakeProcessor::restartDryLine()
-{
-    dryLine.clear();
-    dryLine.setDelayNow (juce::jlimit (0, maximumDryLatency, cachedLatency));
-}
-
-void StrakeProcessor::clearWarmUp() noexcept
-{
-    muteRemaining = 0;
-    latencyWindowOpen = false;
-    fadeRemaining = 0;
-}
-
 juce::int64 StrakeProcessor::readHostPosition()
 {
     if (auto* host = getPlayHead())
@@ -598,23 +386,12 @@ juce::int64 StrakeProcessor::readHostPosition()
     return -1;
 }
 
-bool StrakeProcessor::isDryAudible (int newLatency) const noexcept
-{
-    return bypassSmoother.isSmoothing() || bypassSmoother.getTargetValue() < 1.0f || muteRemaining > 0
-           || fadeRemaining > 0 || deltaSmoother.isSmoothing() || deltaSmoother.getTargetValue() > 0.0f
-           || deltaOn.load() || (latencyWindowOpen && samplesSinceStart < newLatency);
-}
-
 void StrakeProcessor::reportLatency (int samples)
 {
     if (samples != cachedLatency)
     {
-        cachedLatency = juce::jlimit (0, maximumDryLatency, samples);
-
-        if (! preparing.load() && isDryAudible (cachedLatency))
-            dryLine.setDelay (cachedLatency, crossfadeLength);
-        else
-            dryLine.setDelayNow (juce::jmin (cachedLatency, dryLineSize - 1));
+        cachedLatency = dryPath.clampLatency (samples);
+        dryPath.followLatency (cachedLatency, ! preparing.load() && dryPath.isAudible (cachedLatency, deltaOn.load()));
     }
 
     if (samples != getLatencySamples())
@@ -684,7 +461,7 @@ void StrakeProcessor::editTreeFromParameterCallback (Edit&& edit)
         const juce::ScopedTryLock sl (treeLock);
         if (sl.isLocked())
             return edit();
-        if (restoresRunning.load() > 0)
+        if (stateIO.isRestoring())
             return;
         std::this_thread::yield();
     }
@@ -754,89 +531,10 @@ bool StrakeProcessor::redo()
     return undoManager.redo();
 }
 
-void StrakeProcessor::getStateInformation (juce::MemoryBlock& destination)
-{
-    juce::ValueTree copy;
-    {
-        const juce::ScopedLock sl (treeLock);
-        copy = parameters.copyState();
-    }
-
-    if (const auto autoRelease = derivedAutoRelease (parameters); autoRelease >= 0.0f)
-    {
-        auto child = copy.getChildWithProperty (ids::id, "autoRelease");
-        if (child.isValid())
-            child.setProperty (ids::value, (double) autoRelease, nullptr);
-    }
-
-    copy.appendChild (abCompare.createStateTree(), nullptr);
-    copy.setProperty (ids::stateVersion, currentStateVersion, nullptr);
-    copy.setProperty (ids::savedBy, versionString, nullptr);
-
-    if (const auto xml = copy.createXml())
-        copyXmlToBinary (*xml, destination);
-}
+void StrakeProcessor::getStateInformation (juce::MemoryBlock& destination) { stateIO.write (destination); }
 
 void StrakeProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = readXmlBlob (data, sizeInBytes);
-    // hasTagName ignores case; the root name is case-sensitive.
-    if (xml == nullptr || xml->getTagName() != ids::state.toString())
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    // A negative version is garbage, not a reason to call the upgrade two billion times.
-    for (auto version = juce::jmax (0, (int) tree.getProperty (ids::stateVersion, 0)); version < currentStateVersion;
-         ++version)
-        upgradeState (tree, version);
-
-    fillMissingParameters (tree);
-    repairStoredAutoRelease (tree);
-
-    tree.removeProperty (ids::stateVersion, nullptr);
-    tree.removeProperty (ids::savedBy, nullptr);
-    // The first "AB_COMPARE" counts; any further one must not stay behind in the live tree.
-    const auto abTree = tree.getChildWithName (ids::abCompare);
-    for (auto stale = abTree; stale.isValid(); stale = tree.getChildWithName (ids::abCompare))
-        tree.removeChild (stale, nullptr);
-
-    ++restoresRunning;
-    {
-        const juce::ScopedLock sl (treeLock);
-        parameters.replaceState (tree);
-    }
-    --restoresRunning;
-    abCompare.restoreFromState (abTree);
-}
-
-void StrakeProcessor::fillMissingParameters (juce::ValueTree& tree) const
-{
-    const auto defaultOf = [] (juce::RangedAudioParameter& p) { return (double) p.convertFrom0to1 (p.getDefaultValue()); };
-
-    // A NaN has no place in any range: it counts as missing, in every copy of a duplicated ID.
-    for (auto child : tree)
-        if (auto* p = parameters.getParameter (child[ids::id].toString()); p != nullptr && std::isnan ((double) child[ids::value]))
-            child.setProperty (ids::value, defaultOf (*p), nullptr);
-
-    for (auto* parameter : getParameters())
-        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (! tree.getChildWithProperty (ids::id, p->paramID).isValid())
-                tree.appendChild ({ ids::param, { { ids::id, p->paramID }, { ids::value, defaultOf (*p) } } }, nullptr);
-}
-
-void StrakeProcessor::repairStoredAutoRelease (juce::ValueTree& tree)
-{
-    auto* release = parameters.getParameter ("release");
-    if (release == nullptr || parameters.getParameter ("autoRelease") == nullptr)
-        return;
-
-    const auto autoReleaseChild = tree.getChildWithProperty (ids::id, "autoRelease");
-    auto releaseChild = tree.getChildWithProperty (ids::id, "release");
-    if (! autoReleaseChild.isValid() || ! releaseChild.isValid())
-        return;
-
-    if ((double) autoReleaseChild[ids::value] >= 0.5
-        && release->convertTo0to1 ((float) releaseChild[ids::value]) > 0.0001f)
-        releaseChild.setProperty (ids::value, (double) release->convertFrom0to1 (0.0f), nullptr);
+    stateIO.read (data, sizeInBytes, [this] (juce::ValueTree& tree, int fromVersion) { upgradeState (tree, fromVersion); });
 }
 } // namespace strake

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "strake/processor/ABCompare.h"
-#include "strake/processor/CrossfadeDelayLine.h"
+#include "strake/processor/DryPath.h"
 #include "strake/processor/FactoryPreset.h"
 #include "strake/processor/LatencyReporter.h"
 #include "strake/processor/LevelMeterSource.h"
 #include "strake/processor/LoudnessMatch.h"
 #include "strake/processor/PresetManager.h"
+#include "strake/processor/StateIO.h"
+#include "strake/processor/StateRepair.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,6 +21,7 @@ struct ProcessorOptions
 {
     bool withSidechain = false;     // declare a stereo "Sidechain" input, off by default
     bool allowMonoToStereo = false; // accept a mono main input feeding a stereo output
+    const StateRepair* stateRepair = nullptr; // the product's rules between its parameters, if any
 };
 
 // The audio processor base of every product of the family. It owns the buses, the parameter
@@ -75,6 +78,12 @@ public:
     virtual void upgradeState (juce::ValueTree& tree, int fromVersion);
     // The latency the product needs now, or -1 when it has no requirement.
     virtual int requiredLatency() const { return -1; }
+    // The largest latency the product can report at this rate: the dry line holds that much,
+    // and longer reports are cut to it. A product that declares nothing gets the family's bound.
+    virtual int largestLatency (double sampleRate) const;
+    static constexpr int familyLargestLatency = 65536;
+    // Whether this block's DSP reads the sidechain; when not, it is neither cleaned nor handed over.
+    virtual bool usesSidechain() const { return true; }
 
     // Services for the product's DSP.
     void reportLatency (int samples);
@@ -121,9 +130,6 @@ private:
     template <typename Edit>
     void editTreeFromParameterCallback (Edit&& edit);
 
-    // Repairs of a restored tree before it goes live.
-    void fillMissingParameters (juce::ValueTree& tree) const;
-    void repairStoredAutoRelease (juce::ValueTree& tree);
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
 
     // Where the buses lie in the block's channels, kept as JUCE keeps its channel totals: asking
@@ -139,24 +145,12 @@ private:
     // `now` is the millisecond clock read once at the top of the block.
     void restartAfterReset (juce::uint32 now);
     void handleLongPause (juce::int64 hostPosition, juce::uint32 now);
-    juce::AudioBuffer<float>* takeSidechainView (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& view) const;
-    void ensureDryCapacity (int numSamples);
-    void pushDry (juce::AudioBuffer<float>& main, int numSamples);
+    juce::AudioBuffer<float>* takeSidechainView (juce::AudioBuffer<float>& buffer);
     bool isBypassed() const noexcept { return bypassedByHost || bypassParameter->get(); }
-    void updateBypassSmoother();
     void processActive (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int numSamples);
-    void planWarmUpForLatencyChange (bool comingBackFromBypass);
-    void blendSubstituteDry (int numChannels, int numSamples);
-    void mixBypass (juce::AudioBuffer<float>& main, int numSamples);
     void processFullyBypassed (juce::AudioBuffer<float>& main, int numSamples);
-    void applyDelta (juce::AudioBuffer<float>& main, int numSamples);
-    void applyDeclick (juce::AudioBuffer<float>& main, int numSamples);
     void finishBlock (juce::AudioBuffer<float>& main, int numSamples, juce::int64 hostPosition, juce::uint32 now);
 
-    void restartDryLine();
-    void clearWarmUp() noexcept;
-    bool isDryAudible (int newLatency) const noexcept;
-    int dryChannels (const juce::AudioBuffer<float>& main) const noexcept;
     juce::int64 readHostPosition();
 
     const ProcessorOptions options;
@@ -173,17 +167,17 @@ private:
     // The host may save or restore state from another thread: the tree's root, its undo
     // history and our own writes into it are only touched under this lock.
     mutable juce::CriticalSection treeLock;
-    std::atomic<int> restoresRunning { 0 };
     PresetManager presetManager;
     ABCompare abCompare;
+    StateIO stateIO;
     LevelMeterSource outputMeter;
     // Message thread only: parameters whose change gesture is open.
     std::vector<int> openGestures;
 
-    juce::AudioBuffer<float> dryBuffer, substituteDryBuffer, sidechainCopy;
-    CrossfadeDelayLine dryLine;
-    int crossfadeLength = 441;
-    juce::SmoothedValue<float> bypassSmoother { 1.0f }, deltaSmoother { 0.0f };
+    // Views of the host's block, kept so that a block constructs and frees no buffer objects.
+    juce::AudioBuffer<float> mainView, sidechainView;
+    juce::AudioBuffer<float> sidechainCopy;
+    DryPath dryPath;
     std::atomic<bool> deltaOn { false }, matchOn { false };
     bool compareOn = false, matchBeforeCompare = false;
     LoudnessMatch loudnessMatch;
@@ -193,21 +187,6 @@ private:
     bool freshStart = true;
     std::atomic<bool> resetRequested { false };
     bool snapBypass = true;
-
-    // Warm-up: hides stale lookahead audio when the effect comes back or its latency grows.
-    int muteRemaining = 0;
-    int samplesSinceStart = 0;
-    bool latencyWindowOpen = false;
-    int fadeRemaining = 0, fadeLength = 0;
-    float fadeStart = 0.0f;
-    int muteAfterFade = 0;
-    int samplesActive = 0;
-    int muteAtStart = 0;
-
-    int declickLength = 1, declickPosition = 1;
-    bool declickPending = false;
-    float lastOutput[2] {};
-    float declickOffset[2] {};
 
     juce::uint32 blockClock = 0;
     juce::int64 expectedHostPosition = -1;

@@ -1,4 +1,5 @@
 #include "editor/EditorTestSupport.h"
+#include "gate/AutoReleaseRule.h"
 #include "gate/GateParameters.h"
 #include "gate/GateProcessor.h"
 #include "strake/editor/AutoReleaseLink.h"
@@ -621,7 +622,8 @@ TEST (AutoReleaseLink, BottomOfTheReleaseKnobSelectsAuto)
 {
     GateKnob k (gate::ids::release, "Release");
     auto& autoRelease = k.parameter (gate::ids::autoRelease);
-    AutoReleaseLink link (k.knob, k.knob.getParameter(), autoRelease, &k.processor.getUndoManager());
+    AutoReleaseLink link (k.knob, k.knob.getParameter(), autoRelease, &k.processor.getUndoManager(),
+                          gate::autoReleaseRule::selectsAuto);
     EXPECT_EQ (k.knob.valueText(), "150 ms");
 
     k.knob.keyPressed (juce::KeyPress (juce::KeyPress::homeKey));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -53,6 +54,27 @@ TEST (GatePipeline, LatencyFollowsTheLookaheadAndDelaysTheAudioExactly)
         const auto output = rig.run (input);
         for (int i = 0; i < 4096; ++i)
             ASSERT_EQ (output.getSample (1, i), i < c.latency ? 0.0f : input.getSample (1, i - c.latency)) << i;
+    }
+}
+
+// The dry line is sized from the rate at each prepare: at the longest lookahead, at rates far
+// above the usual ones and back down, bypass still plays the input delayed by the latency.
+TEST (GatePipeline, BypassStaysAlignedAtTheLongestLookaheadAtAnyRate)
+{
+    GateRig rig (8000.0, 512);
+    rig.set ({ { "lookahead", 10.0f }, { "bypass", 1.0f } });
+
+    for (const auto rate : { 8000.0, 44100.0, 384000.0, 2822400.0, 48000.0, 22050.0 })
+    {
+        rig.sampleRate = rate;
+        rig.prepare();
+        const auto latency = rig.processor.getLatencySamples();
+        EXPECT_NEAR (latency, rate / 100.0, 1.0) << rate;
+
+        const auto input = harness::signal (latency + 2048, 0.5f);
+        const auto output = rig.run (input);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (0, i), i < latency ? 0.0f : input.getSample (0, i - latency)) << i << " at " << rate;
     }
 }
 
@@ -217,6 +239,40 @@ TEST (GatePipeline, AMonoSidechainKeysBothChannels)
 
     for (int c = 0; c < 2; ++c)
         EXPECT_NEAR (ratioDb (output, input, c, 12000, 11000, 96), 0.0f, 0.05f) << c;
+}
+
+// The key's channels are cleaned only while the external key is on; off, the gate never reads
+// them, so whatever they hold cannot reach the output.
+TEST (GatePipeline, ABadKeyIsCleanedWhenUsedAndIgnoredWhenNot)
+{
+    const auto withKey = [] (float keySample) {
+        auto input = harness::signal (12000, 0.001f, 4);
+        for (int c = 2; c < 4; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (c, i, i % 97 == 0 ? keySample : 0.5f);
+        return input;
+    };
+
+    for (const auto external : { true, false })
+    {
+        const auto run = [external] (const juce::AudioBuffer<float>& input) {
+            GateRig rig (48000.0, 512, true);
+            rig.set ("externalSc", external ? 1.0f : 0.0f).prepare();
+            return rig.run (input);
+        };
+
+        const auto clean = run (withKey (0.5f));
+        for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        {
+            const auto output = run (withKey (bad));
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (output.getSample (c, i))) << external << " " << i;
+            if (! external)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                    ASSERT_EQ (output.getSample (0, i), clean.getSample (0, i)) << i;
+        }
+    }
 }
 
 TEST (GatePipeline, ReleaseAtItsMinimumMeansAutoReleaseWhateverTheFlagSays)

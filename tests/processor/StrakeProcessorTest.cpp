@@ -103,6 +103,44 @@ TEST (BaseSanitising, NonFiniteAndHugeSamplesAreCleanedBeforeTheProduct)
     }
 }
 
+// The vector lanes take four samples at a time; a block's last one to three go through the
+// scalar tail, which must clean just the same wherever the bad sample falls.
+TEST (BaseSanitising, EveryPositionOfOddBlocksIsCleaned)
+{
+    TestProduct product { 0, 1.0f };
+    harness::prepare (product, rate, 9);
+    juce::MidiBuffer midi;
+
+    const struct
+    {
+        float dirty, clean;
+    } samples[] = {
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { std::numeric_limits<float>::infinity(), 0.0f },
+        { -std::numeric_limits<float>::infinity(), 0.0f },
+        { 3.0e7f, 1.0e6f },
+        { -3.0e7f, -1.0e6f },
+    };
+
+    for (int length = 1; length <= 9; length += 2)
+        for (int position = 0; position < length; ++position)
+            for (const auto& sample : samples)
+            {
+                juce::AudioBuffer<float> buffer (2, length);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < length; ++i)
+                        buffer.setSample (c, i, i == position ? sample.dirty : 0.25f);
+
+                product.processBlock (buffer, midi);
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < length; ++i)
+                        ASSERT_EQ (buffer.getSample (c, i), i == position ? sample.clean : 0.25f)
+                            << "length " << length << ", bad sample " << sample.dirty << " at " << position
+                            << ", channel " << c << ", sample " << i;
+            }
+}
+
 TEST_F (BaseFixture, DeltaIsWetMinusDryAndSilenceWhenBypassed)
 {
     product.setDelta (true);
