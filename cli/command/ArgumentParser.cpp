@@ -12,7 +12,6 @@ namespace pallix
 {
 namespace
 {
-Problem usageProblem (const juce::String& message) { return { exitUsage, message + " (see pallix help)" }; }
 
 // An option a verb takes: its spellings, whether a value follows, and what the value sets.
 struct Option
@@ -45,10 +44,10 @@ std::optional<int> parseJobs (const juce::String& text)
 
 std::optional<Problem> addOverride (GateSettings& settings, const juce::String& value)
 {
-    if (! value.contains ("=") || value.startsWith ("="))
-        return usageProblem ("--set needs ID=VALUE, not " + value.quoted());
-    const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
-    const auto text = value.fromFirstOccurrenceOf ("=", false, false).trim();
+    const auto assignment = readAssignment (value);
+    if (const auto* problem = std::get_if<Problem> (&assignment))
+        return *problem;
+    const auto& [id, text] = std::get<std::pair<juce::String, juce::String>> (assignment);
     // The last threshold (and key low cut) given wins, "auto" or a number.
     const auto isAuto = (id == gate::ids::threshold || id == gate::ids::scLowCut) && text.equalsIgnoreCase ("auto");
     if (id == gate::ids::threshold)
@@ -268,5 +267,17 @@ juce::String ArgumentParser::usage()
            + "Exit codes: 0 every file rendered (warnings allowed unless --strict), 1 a render or an analysis failed,\n"
            "2 bad arguments, 3 bad input files (nothing rendered, or some skipped), and when stopped:\n"
            "130 Ctrl-C (SIGINT), 143 SIGTERM, 129 SIGHUP (terminal closed), 141 output pipe closed.\n";
+}
+Problem usageProblem (const juce::String& message)
+{
+    return { exitUsage, message + " (see pallix help)" };
+}
+
+std::variant<std::pair<juce::String, juce::String>, Problem> readAssignment (const juce::String& value)
+{
+    if (! value.contains ("=") || value.startsWith ("="))
+        return usageProblem ("--set needs ID=VALUE, not " + value.quoted());
+    return std::pair { value.upToFirstOccurrenceOf ("=", false, false).trim(),
+                       value.fromFirstOccurrenceOf ("=", false, false).trim() };
 }
 } // namespace pallix

@@ -40,6 +40,11 @@ public:
     static std::variant<Command, Problem> parse (const juce::StringArray& arguments);
 
     // What `pallix help` prints.
-    static juce::String usage();
-};
+    static juce::String usage();};
+
+// A usage error, pointing at the help.
+Problem usageProblem (const juce::String& message);
+
+// Splits `--set`'s "ID=VALUE" into its trimmed halves.
+std::variant<std::pair<juce::String, juce::String>, Problem> readAssignment (const juce::String& value);
 } // namespace pallix

@@ -1,12 +1,13 @@
 #include "cli/live/LiveOptions.h"
 
+#include "cli/command/ArgumentParser.h"
+
 #include <optional>
 
 namespace pallix
 {
 namespace
 {
-Problem usageProblem (const juce::String& message) { return { exitUsage, message + " (see pallix help)" }; }
 
 const juce::StringArray configKeys { "source", "preset", "state", "set", "learn" };
 
@@ -144,10 +145,10 @@ std::variant<LiveOptions, Problem> LiveOptions::parse (const juce::StringArray& 
         }
         else
         {
-            if (! value.contains ("=") || value.startsWith ("="))
-                return usageProblem ("--set needs ID=VALUE, not " + value.quoted());
-            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
-            const auto text = value.fromFirstOccurrenceOf ("=", false, false).trim();
+            const auto assignment = readAssignment (value);
+            if (const auto* problem = std::get_if<Problem> (&assignment))
+                return *problem;
+            const auto& [id, text] = std::get<std::pair<juce::String, juce::String>> (assignment);
             if (text.equalsIgnoreCase ("auto"))
                 return usageProblem ("live has no " + id + "=auto; --learn SECONDS measures the room instead");
             options.overrides.emplace_back (id, text);
