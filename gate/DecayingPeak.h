@@ -36,11 +36,7 @@ public:
             return 0.0f;
 
         // Peak k has decayed by c^(n-1-k) at the end: c^(n-1) times the largest peak_k / c^k.
-        // The products are scratch on the stack, shared by every instance the thread runs.
-        float scaled[maximumRun];
-        juce::FloatVectorOperations::multiply (scaled, peaks, table->growth.data(), numSamples);
-        const auto largestPeak = vec::largest (peaks, numSamples);
-        const auto largestScaled = vec::largest (scaled, numSamples);
+        const auto [largestPeak, largestScaled] = vec::largestAndLargestProduct (peaks, table->growth.data(), numSamples);
 
         const auto first = value * coefficient;
         value = std::max (value * table->powers[(size_t) numSamples],

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace gate
 {
@@ -77,6 +78,7 @@ int GateProcessor::latencyFor (float lookaheadMs) const noexcept
 void GateProcessor::prepareDsp (double sampleRate, int)
 {
     dspSampleRate = sampleRate;
+    parametersApplied = false;
     const auto values = readBlockValues();
 
     lookaheadLine.allocate (4, strake::CrossfadeDelayLine::sizeAbove (largestLatency (sampleRate)));
@@ -97,6 +99,7 @@ void GateProcessor::prepareDsp (double sampleRate, int)
 
 void GateProcessor::resetDsp()
 {
+    parametersApplied = false;
     resetState (readBlockValues());
 }
 
@@ -122,6 +125,32 @@ GateProcessor::BlockValues GateProcessor::readBlockValues() const noexcept
     values.externalSc = params.externalSc->get();
     values.listen = params.listen->get();
     return values;
+}
+
+bool GateProcessor::parametersMoved() noexcept
+{
+    const ParameterSnapshot now { params.threshold->get(), params.hysteresis->get(), params.range->get(),
+                                  params.ratio->get(), params.attack->get(), params.hold->get(),
+                                  params.release->get(), params.lookahead->get(), params.scLowCut->get(),
+                                  params.scHighCut->get(), params.mix->get(), params.output->get(),
+                                  (float) params.style->getIndex(), params.externalSc->get() ? 1.0f : 0.0f,
+                                  params.listen->get() ? 1.0f : 0.0f };
+
+    // Compared bit for bit: a loop of whole words that compiles to a few vector operations.
+    // A value that only changed its bits (-0 for 0) costs one needless update, nothing more.
+    std::array<std::uint32_t, std::tuple_size_v<ParameterSnapshot>> nowBits, appliedBits;
+    std::memcpy (nowBits.data(), now.data(), sizeof (now));
+    std::memcpy (appliedBits.data(), appliedSnapshot.data(), sizeof (now));
+    std::uint32_t difference = parametersApplied ? 0u : 1u;
+    for (size_t i = 0; i < nowBits.size(); ++i)
+        difference |= nowBits[i] ^ appliedBits[i];
+
+    if (difference == 0)
+        return false;
+
+    appliedSnapshot = now;
+    parametersApplied = true;
+    return true;
 }
 
 void GateProcessor::updateLookahead (int latency, bool jump)
@@ -159,16 +188,22 @@ float GateProcessor::stepListen() noexcept
 
 void GateProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain)
 {
-    const auto values = readBlockValues();
-    const auto source = KeyPath::chooseSource (main, sidechain, values.externalSc, values.gain.style);
+    // Most blocks bring every parameter back unchanged: then the values and everything set
+    // from them stand as the last block left them.
     const auto starting = isFreshStart();
-    if (starting)
-        resetState (values);
+    if (parametersMoved() || starting)
+    {
+        blockValues = readBlockValues();
+        if (starting)
+            resetState (blockValues);
 
-    updateLookahead (values.latency, starting);
-    keyPath.setCutoffs (values.lowCutHz, values.highCutHz);
-    gainComputer.setSettings (values.gain);
-    updateListenAndSmoothers (values, starting);
+        updateLookahead (blockValues.latency, starting);
+        keyPath.setCutoffs (blockValues.lowCutHz, blockValues.highCutHz);
+        gainComputer.setSettings (blockValues.gain);
+        updateListenAndSmoothers (blockValues, starting);
+    }
+    const auto& values = blockValues;
+    const auto source = KeyPath::chooseSource (main, sidechain, values.externalSc, values.gain.style);
 
     Chunk chunk; // every pass writes what the next reads, so it needs no clearing
     auto* const* audio = main.getArrayOfWritePointers();

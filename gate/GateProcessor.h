@@ -8,6 +8,8 @@
 #include "gate/ScreenFeed.h"
 #include "strake/processor/StrakeProcessor.h"
 
+#include <array>
+
 namespace gate
 {
 // Pallix Gate's processor: a noise gate with a keyed ducker mode on the Strake base. Per
@@ -45,6 +47,8 @@ private:
     };
 
     BlockValues readBlockValues() const noexcept;
+    // Whether any parameter moved since the values were last applied (or they never were).
+    bool parametersMoved() noexcept;
     int latencyFor (float lookaheadMs) const noexcept;
     void resetState (const BlockValues& values) noexcept;
     void updateLookahead (int latency, bool jump);
@@ -66,6 +70,13 @@ private:
 
     GateParameters params;
     double dspSampleRate = 44100.0;
+
+    // The parameters as the block's values were last read from them, side by side in one
+    // cache line, so an unchanged block costs one comparison instead of the conversions.
+    using ParameterSnapshot = std::array<float, 16>;
+    alignas (64) ParameterSnapshot appliedSnapshot {};
+    bool parametersApplied = false;
+    BlockValues blockValues;
 
     KeyPath keyPath;
     GainComputer gainComputer;

@@ -1,5 +1,7 @@
 #include "gate/PeakWindow.h"
 
+#include "gate/VectorMath.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -38,8 +40,12 @@ void PeakWindow::pushBlock (const float* newValues, int numValues) noexcept
     }
 
     // Right to left, a value enters when it beats everything after it; values older than
-    // the window at the end of the run never matter.
+    // the window at the end of the run never matter. Nothing left of the newest occurrence
+    // of the run's largest value can beat it, so the walk ends there: a vector pass finds
+    // that value, and a steady key enters one value instead of walking the whole run.
     const auto oldestKept = std::max (0, numValues - length);
+    const auto runLargest = vec::largest (newValues + oldestKept, numValues - oldestKept,
+                                          -std::numeric_limits<float>::infinity());
     auto* const order = entering.data();
     int numEntering = 0;
     auto best = -std::numeric_limits<float>::infinity();
@@ -49,6 +55,8 @@ void PeakWindow::pushBlock (const float* newValues, int numValues) noexcept
         {
             best = newValues[i];
             order[numEntering++] = i;
+            if (best == runLargest)
+                break;
         }
     }
 

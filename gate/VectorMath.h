@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+
+#if JUCE_USE_SSE_INTRINSICS
+ #include <xmmintrin.h>
+#endif
 
 // Passes over the samples of a chunk that run as vector code at the SSE2 baseline: the
 // reductions through JUCE's vector operations, the rest written as plain loops that
@@ -23,6 +28,38 @@ inline float largest (const float* values, int numValues, float floor = 0.0f) no
 inline float smallest (const float* values, int numValues, float ceiling) noexcept
 {
     return numValues > 0 ? std::min (ceiling, juce::FloatVectorOperations::findMinimum (values, numValues)) : ceiling;
+}
+
+// The largest of the values and the largest of their products with the factors, in one
+// pass that keeps no products; each is `floor` when nothing is above it. Maxima of finite
+// values do not depend on the order they are taken in, so both equal largest() exactly.
+inline std::pair<float, float> largestAndLargestProduct (const float* values, const float* factors, int numValues,
+                                                         float floor = 0.0f) noexcept
+{
+    auto top = floor, topProduct = floor;
+    int i = 0;
+#if JUCE_USE_SSE_INTRINSICS
+    // Compilers will not vectorise a float max on their own.
+    auto tops = _mm_set1_ps (floor), topProducts = tops;
+    for (; i + 4 <= numValues; i += 4)
+    {
+        const auto x = _mm_loadu_ps (values + i);
+        tops = _mm_max_ps (tops, x);
+        topProducts = _mm_max_ps (topProducts, _mm_mul_ps (x, _mm_loadu_ps (factors + i)));
+    }
+    const auto acrossLanes = [] (__m128 four) {
+        four = _mm_max_ps (four, _mm_movehl_ps (four, four));
+        return _mm_cvtss_f32 (_mm_max_ss (four, _mm_shuffle_ps (four, four, 1)));
+    };
+    top = acrossLanes (tops);
+    topProduct = acrossLanes (topProducts);
+#endif
+    for (; i < numValues; ++i)
+    {
+        top = std::max (top, values[i]);
+        topProduct = std::max (topProduct, values[i] * factors[i]);
+    }
+    return { top, topProduct };
 }
 
 // Whether any flag is set.

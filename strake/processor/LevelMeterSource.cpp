@@ -20,8 +20,8 @@ namespace
 std::pair<float, float> peakAndEnergy (const float* samples, int numSamples) noexcept
 {
     constexpr int lanes = 8;
-    alignas (16) float peaks[lanes] {};
     alignas (16) float sums[lanes] {};
+    float peak = 0.0f;
     int i = 0;
 #if JUCE_USE_SSE_INTRINSICS
     const auto signBit = _mm_set1_ps (-0.0f);
@@ -35,30 +35,29 @@ std::pair<float, float> peakAndEnergy (const float* samples, int numSamples) noe
         sumsLow = _mm_add_ps (sumsLow, _mm_mul_ps (low, low));
         sumsHigh = _mm_add_ps (sumsHigh, _mm_mul_ps (high, high));
     }
-    _mm_store_ps (peaks, peaksLow);
-    _mm_store_ps (peaks + 4, peaksHigh);
+    // The peak across lanes in registers: a maximum does not depend on the order.
+    auto peaks = _mm_max_ps (peaksLow, peaksHigh);
+    peaks = _mm_max_ps (peaks, _mm_movehl_ps (peaks, peaks));
+    peak = _mm_cvtss_f32 (_mm_max_ss (peaks, _mm_shuffle_ps (peaks, peaks, 1)));
     _mm_store_ps (sums, sumsLow);
     _mm_store_ps (sums + 4, sumsHigh);
 #else
     for (; i + lanes <= numSamples; i += lanes)
         for (int k = 0; k < lanes; ++k)
         {
-            peaks[k] = std::max (peaks[k], std::abs (samples[i + k]));
+            peak = std::max (peak, std::abs (samples[i + k]));
             sums[k] += samples[i + k] * samples[i + k];
         }
 #endif
     for (int k = 0; i < numSamples; ++i, ++k)
     {
-        peaks[k] = std::max (peaks[k], std::abs (samples[i]));
+        peak = std::max (peak, std::abs (samples[i]));
         sums[k] += samples[i] * samples[i];
     }
 
-    float peak = 0.0f, energy = 0.0f;
+    float energy = 0.0f;
     for (int k = 0; k < lanes; ++k)
-    {
-        peak = std::max (peak, peaks[k]);
         energy += sums[k];
-    }
     return { peak, energy };
 }
 } // namespace
