@@ -101,16 +101,8 @@ std::optional<Problem> parseVerb (const juce::StringArray& arguments, const std:
         if (! option->takesValue && hasValue)
             return usageProblem (argument + " takes no value");
         if (option->takesValue)
-        {
-            if (! hasValue)
-            {
-                if (i + 1 >= arguments.size())
-                    return usageProblem (argument + " needs a value");
-                value = arguments[++i];
-            }
-            if (value.trim().isEmpty())
-                return usageProblem (argument + " needs a value, not an empty one");
-        }
+            if (auto problem = takeOptionValue (arguments, i, argument, hasValue, value))
+                return problem;
         if (auto problem = option->apply (value))
             return problem;
     }
@@ -279,5 +271,19 @@ std::variant<std::pair<juce::String, juce::String>, Problem> readAssignment (con
         return usageProblem ("--set needs ID=VALUE, not " + value.quoted());
     return std::pair { value.upToFirstOccurrenceOf ("=", false, false).trim(),
                        value.fromFirstOccurrenceOf ("=", false, false).trim() };
+}
+
+std::optional<Problem> takeOptionValue (const juce::StringArray& arguments, int& index, const juce::String& option,
+                                        bool hasValue, juce::String& value)
+{
+    if (! hasValue)
+    {
+        if (index + 1 >= arguments.size())
+            return usageProblem (option + " needs a value");
+        value = arguments[++index];
+    }
+    if (value.trim().isEmpty())
+        return usageProblem (option + " needs a value, not an empty one");
+    return std::nullopt;
 }
 } // namespace pallix

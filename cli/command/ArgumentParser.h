@@ -3,6 +3,7 @@
 #include "cli/common/Problem.h"
 #include "cli/render/RenderOptions.h"
 
+#include <optional>
 #include <variant>
 
 namespace pallix
@@ -44,6 +45,11 @@ public:
 
 // A usage error, pointing at the help.
 Problem usageProblem (const juce::String& message);
+
+// An option's value: the text after "=" when there was one, else the next argument (which
+// `index` then moves past). Missing or blank values are usage errors.
+std::optional<Problem> takeOptionValue (const juce::StringArray& arguments, int& index, const juce::String& option,
+                                        bool hasValue, juce::String& value);
 
 // Splits `--set`'s "ID=VALUE" into its trimmed halves.
 std::variant<std::pair<juce::String, juce::String>, Problem> readAssignment (const juce::String& value);

@@ -107,14 +107,8 @@ std::variant<LiveOptions, Problem> LiveOptions::parse (const juce::StringArray& 
         const juce::StringArray withValue { "--source", "--preset", "--state", "--set", "--learn", "--config" };
         if (! withValue.contains (argument))
             return usageProblem ("unknown option " + argument.quoted() + " for live");
-        if (! hasValue)
-        {
-            if (i + 1 >= arguments.size())
-                return usageProblem (argument + " needs a value");
-            value = arguments[++i];
-        }
-        if (value.trim().isEmpty())
-            return usageProblem (argument + " needs a value, not an empty one");
+        if (auto problem = takeOptionValue (arguments, i, argument, hasValue, value))
+            return *problem;
 
         const auto onCommandLine = i >= fromConfig;
         if (argument == "--config")
