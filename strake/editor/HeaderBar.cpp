@@ -52,18 +52,6 @@ HeaderBar::PresetField::PresetField()
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-void HeaderBar::PresetField::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void HeaderBar::PresetField::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
 void HeaderBar::PresetField::mouseDown (const juce::MouseEvent&)
 {
     if (onClick != nullptr)
