@@ -434,7 +434,7 @@ void GateScreen::paintLines (juce::Graphics& g) const
     g.setColour (glassText);
     g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (bead), 1.5f);
     const auto pearlDisc = juce::Rectangle<float> (1.16f * radius, 1.16f * radius).withCentre (bead);
-    g.setGradientFill (strake::umbra::silverGradient (pearlDisc, 1.0f));
+    g.setGradientFill (strake::silverGradient (pearlDisc, 1.0f));
     g.fillEllipse (pearlDisc);
 
     const auto tag = thresholdTag (thresholdDb);
