@@ -59,6 +59,8 @@ make_deb() {
     # `pallix live` at login, for those who enable it; its settings come from ~/.config/pallix/live.conf.
     install -D -m 644 packaging/pallix-live.service "$stage/usr/lib/systemd/user/pallix-live.service"
     install -D -m 644 packaging/live.conf "$stage/usr/share/doc/pallix-gate/examples/live.conf"
+    # The LV2 as "Pallix Gate Mic" inside PipeWire, for ~/.config/pipewire/pipewire.conf.d/.
+    install -m 644 packaging/pallix-gate-mic.conf "$stage/usr/share/doc/pallix-gate/examples/pallix-gate-mic.conf"
     printf 'pallix-gate (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
         "$version" "$version" "Ferrin Engineering <plugins@ferrin.engineering>" \
         "$(date -u -R -d "@$SOURCE_DATE_EPOCH")" | gzip -9n > "$stage/usr/share/doc/pallix-gate/changelog.gz"
