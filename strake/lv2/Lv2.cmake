@@ -20,6 +20,7 @@ function(strake_add_lv2 target)
     configure_file(${STRAKE_LV2_DIR}/Lv2Product.cpp.in ${description} @ONLY)
 
     set(layer_sources
+        ${STRAKE_LV2_DIR}/Lv2Editor.cpp
         ${STRAKE_LV2_DIR}/Lv2Entry.cpp
         ${STRAKE_LV2_DIR}/Lv2Instance.cpp
         ${STRAKE_LV2_DIR}/Lv2MessageLoop.cpp
@@ -46,7 +47,7 @@ function(strake_add_lv2 target)
         COMMAND ${CMAKE_COMMAND} -E make_directory ${scratch_home}
         COMMAND ${CMAKE_COMMAND} -E env HOME=${scratch_home} XDG_CONFIG_HOME=${scratch_home}/.config
             XDG_DATA_HOME=${scratch_home}/.local/share
-            $<TARGET_FILE:strake_lv2_bundle> $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${target}>
+            $<TARGET_FILE:strake_lv2_bundle> $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${target}> with-ui
         VERBATIM)
     add_dependencies(${target} strake_lv2_bundle)
 endfunction()

@@ -163,7 +163,7 @@ juce::String manifestTurtle (const Product& product, const StrakeProcessor& proc
     ttl << iri (product.uri) << "\n\ta lv2:Plugin ;\n\tlv2:binary " << relativeIri (files.binary)
         << " ;\n\trdfs:seeAlso <dsp.ttl> .\n\n";
     if (files.withUi)
-        ttl << iri (uiUri (product)) << "\n\ta ui:X11UI ;\n\tui:binary " << relativeIri (files.binary)
+        ttl << iri (uiUri (product)) << "\n\ta ui:X11UI ;\n\tlv2:binary " << relativeIri (files.binary)
             << " ;\n\trdfs:seeAlso <ui.ttl> .\n\n";
     for (const auto& preset : processor.getFactoryPresets())
         ttl << iri (presetUri (product, preset.name)) << "\n\ta pset:Preset ;\n\tlv2:appliesTo " << iri (product.uri)
@@ -256,8 +256,8 @@ juce::String uiTurtle (const Product& product)
 {
     juce::String ttl (prefixes);
     ttl << iri (uiUri (product)) << "\n\ta ui:X11UI ;\n"
-        << "\tlv2:requiredFeature ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-        << "\tlv2:optionalFeature ui:resize , ui:idleInterface , urid:map ;\n"
+        << "\tlv2:requiredFeature ui:parent , ui:idleInterface , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+        << "\tlv2:optionalFeature ui:resize ;\n"
         << "\tlv2:extensionData ui:idleInterface , ui:resize .\n";
     return ttl;
 }

@@ -93,6 +93,16 @@ public:
     }
 
     bool isRunning() const { return instance != nullptr; }
+    LV2_Handle handle() const { return lilv_instance_get_handle (instance); }
+    const LV2_Feature* map() const { return &mapFeature; }
+    // The index of a port by symbol, as a UI host addresses it.
+    uint32_t portIndex (const std::string& symbol) const
+    {
+        auto* node = lilv_new_string (world, symbol.c_str());
+        const auto* port = lilv_plugin_get_port_by_symbol (plugin, node);
+        lilv_node_free (node);
+        return port != nullptr ? lilv_port_get_index (plugin, port) : UINT32_MAX;
+    }
 
     // The value the host holds for a control port, by symbol.
     float& control (const std::string& symbol) { return controls.at (symbol); }
