@@ -1,38 +1,12 @@
 #pragma once
 
+#include "gate/dsp/GateParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace gate
 {
-// The gate's parameter IDs: the vocabulary of automation, state, presets and the editor.
-namespace ids
-{
-inline constexpr const char* threshold = "threshold";
-inline constexpr const char* range = "range";
-inline constexpr const char* ratio = "ratio";
-inline constexpr const char* hysteresis = "hysteresis";
-inline constexpr const char* attack = "attack";
-inline constexpr const char* hold = "hold";
-inline constexpr const char* release = "release";
-inline constexpr const char* lookahead = "lookahead";
-inline constexpr const char* scLowCut = "scLowCut";
-inline constexpr const char* scHighCut = "scHighCut";
-inline constexpr const char* style = "style";
-inline constexpr const char* externalSc = "externalSc";
-inline constexpr const char* listen = "listen";
-inline constexpr const char* autoRelease = "autoRelease";
-inline constexpr const char* mix = "mix";
-inline constexpr const char* output = "output";
-} // namespace ids
-
-enum class Style
-{
-    classic = 0,
-    smooth = 1,
-    ducker = 2
-};
-
-// The sixteen gate parameters, in the order the host sees them.
+// The host layout of the gate's parameter table.
 juce::AudioProcessorValueTreeState::ParameterLayout createGateLayout();
 
 // Typed, non-owning views of the parameters, looked up once after construction.
@@ -56,6 +30,12 @@ struct GateParameters
     juce::AudioParameterBool* autoRelease;
     juce::AudioParameterFloat* mix;
     juce::AudioParameterFloat* output;
+
+    // Every parameter's plain value as it stands now, in table order.
+    ParameterValues read() const noexcept;
+
+    // In table order.
+    std::array<juce::RangedAudioParameter*, parameterTable.size()> all;
 
     // Release at the bottom of its knob selects auto release; this is the largest release in
     // ms that still counts as the bottom, so a block can tell without a skewed conversion.

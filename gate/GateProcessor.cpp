@@ -2,8 +2,9 @@
 
 #include "gate/AutoReleaseRule.h"
 #include "gate/FactoryPresets.h"
-#include "gate/GateEditor.h"
-#include "gate/VectorMath.h"
+#include "gate/editor/GateEditor.h"
+#include "gate/dsp/VectorMath.h"
+#include "strake/processor/DryPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,11 +64,11 @@ int GateProcessor::requiredLatency() const
     return latencyFor (params.lookahead->get());
 }
 
-// The longest lookahead, 10 ms, at this rate, however the rate rounds: dividing keeps
-// whole-number rates exact, and one more sample covers latencyFor's rounding.
+// The longest lookahead at this rate, however the rate rounds: dividing keeps whole-number
+// rates exact, and one more sample covers latencyFor's rounding.
 int GateProcessor::largestLatency (double sampleRate) const
 {
-    return (int) std::ceil (sampleRate / 100.0) + 1;
+    return (int) std::ceil (sampleRate / (1000.0 / (double) parameterSpec (ids::lookahead).max)) + 1;
 }
 
 int GateProcessor::latencyFor (float lookaheadMs) const noexcept
@@ -113,32 +114,28 @@ void GateProcessor::resetState (const BlockValues& values) noexcept
     gainComputer.reset (values.gain.style, values.gain.range);
 }
 
-GateProcessor::BlockValues GateProcessor::readBlockValues() const noexcept
+GateProcessor::BlockValues GateProcessor::blockValuesOf (const ParameterValues& snapshot) const noexcept
 {
+    const auto value = [&snapshot] (const char* id) { return snapshot[parameterIndex (id)]; };
     BlockValues values;
-    values.gain = GainComputer::Settings::of (params);
-    values.lowCutHz = params.scLowCut->get();
-    values.highCutHz = params.scHighCut->get();
-    values.mix = params.mix->get();
-    values.outputDb = params.output->get();
-    values.latency = latencyFor (params.lookahead->get());
-    values.externalSc = params.externalSc->get();
-    values.listen = params.listen->get();
+    values.gain = GainComputer::Settings::of (snapshot, params.autoReleaseCeilingMs);
+    values.lowCutHz = value (ids::scLowCut);
+    values.highCutHz = value (ids::scHighCut);
+    values.mix = value (ids::mix);
+    values.outputDb = value (ids::output);
+    values.latency = latencyFor (value (ids::lookahead));
+    values.externalSc = value (ids::externalSc) >= 0.5f;
+    values.listen = value (ids::listen) >= 0.5f;
     return values;
 }
 
 bool GateProcessor::parametersMoved() noexcept
 {
-    const ParameterSnapshot now { params.threshold->get(), params.hysteresis->get(), params.range->get(),
-                                  params.ratio->get(), params.attack->get(), params.hold->get(),
-                                  params.release->get(), params.lookahead->get(), params.scLowCut->get(),
-                                  params.scHighCut->get(), params.mix->get(), params.output->get(),
-                                  (float) params.style->getIndex(), params.externalSc->get() ? 1.0f : 0.0f,
-                                  params.listen->get() ? 1.0f : 0.0f };
+    const auto now = params.read();
 
     // Compared bit for bit: a loop of whole words that compiles to a few vector operations.
     // A value that only changed its bits (-0 for 0) costs one needless update, nothing more.
-    std::array<std::uint32_t, std::tuple_size_v<ParameterSnapshot>> nowBits, appliedBits;
+    std::array<std::uint32_t, std::tuple_size_v<ParameterValues>> nowBits, appliedBits;
     std::memcpy (nowBits.data(), now.data(), sizeof (now));
     std::memcpy (appliedBits.data(), appliedSnapshot.data(), sizeof (now));
     std::uint32_t difference = parametersApplied ? 0u : 1u;
@@ -158,11 +155,10 @@ void GateProcessor::updateLookahead (int latency, bool jump)
     if (latency == lookaheadLine.getTargetDelay())
         return;
 
-    const auto crossfade = (int) std::lrint (dspSampleRate * 0.01);
     if (jump)
         lookaheadLine.setDelayNow (latency);
     else
-        lookaheadLine.setDelay (latency, crossfade);
+        lookaheadLine.setDelay (latency, strake::DryPath::crossfadeLengthAt (dspSampleRate));
     reportLatency (latency);
 }
 
@@ -193,7 +189,7 @@ void GateProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffe
     const auto starting = isFreshStart();
     if (parametersMoved() || starting)
     {
-        blockValues = readBlockValues();
+        blockValues = blockValuesOf (appliedSnapshot);
         if (starting)
             resetState (blockValues);
 

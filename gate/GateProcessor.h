@@ -1,11 +1,11 @@
 #pragma once
 
-#include "gate/CachedConversion.h"
-#include "gate/GainComputer.h"
+#include "gate/dsp/CachedConversion.h"
+#include "gate/dsp/GainComputer.h"
 #include "gate/GateParameters.h"
-#include "gate/KeyPath.h"
-#include "gate/Levels.h"
-#include "gate/ScreenFeed.h"
+#include "gate/dsp/KeyPath.h"
+#include "gate/dsp/Levels.h"
+#include "gate/dsp/ScreenFeed.h"
 #include "strake/processor/StrakeProcessor.h"
 
 #include <array>
@@ -41,12 +41,14 @@ private:
     struct BlockValues
     {
         GainComputer::Settings gain;
-        float lowCutHz = 20.0f, highCutHz = 20000.0f, mix = 100.0f, outputDb = 0.0f;
+        float lowCutHz = defaultOf (ids::scLowCut), highCutHz = defaultOf (ids::scHighCut), mix = defaultOf (ids::mix),
+              outputDb = defaultOf (ids::output);
         int latency = 0;
         bool externalSc = false, listen = false;
     };
 
-    BlockValues readBlockValues() const noexcept;
+    BlockValues blockValuesOf (const ParameterValues& snapshot) const noexcept;
+    BlockValues readBlockValues() const noexcept { return blockValuesOf (params.read()); }
     // Whether any parameter moved since the values were last applied (or they never were).
     bool parametersMoved() noexcept;
     int latencyFor (float lookaheadMs) const noexcept;
@@ -71,10 +73,9 @@ private:
     GateParameters params;
     double dspSampleRate = 44100.0;
 
-    // The parameters as the block's values were last read from them, side by side in one
+    // Every parameter as the block's values were last read from them, side by side in one
     // cache line, so an unchanged block costs one comparison instead of the conversions.
-    using ParameterSnapshot = std::array<float, 16>;
-    alignas (64) ParameterSnapshot appliedSnapshot {};
+    alignas (64) ParameterValues appliedSnapshot {};
     bool parametersApplied = false;
     BlockValues blockValues;
 

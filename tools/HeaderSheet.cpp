@@ -1,6 +1,6 @@
 #include "HeaderSheet.h"
 
-#include "gate/GateEditor.h"
+#include "gate/editor/GateEditor.h"
 #include "gate/GateProcessor.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gate/GateProcessor.h"
-#include "gate/GateScreen.h"
+#include "gate/editor/GateScreen.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

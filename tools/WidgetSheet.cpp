@@ -1,7 +1,7 @@
 #include "WidgetSheet.h"
 
 #include "gate/GateParameters.h"
-#include "gate/GatePlates.h"
+#include "gate/editor/GatePlates.h"
 #include "gate/GateProcessor.h"
 #include "strake/editor/Knob.h"
 #include "strake/editor/Palette.h"

@@ -1,9 +1,9 @@
 // What the editor costs to draw: a plate render (done once per size and scale), the cached
 // paths that run every frame (plate blit, shadow hit), and whole editor frames over live audio.
 
-#include "gate/GateEditor.h"
+#include "gate/editor/GateEditor.h"
 #include "gate/GateProcessor.h"
-#include "gate/GateScreen.h"
+#include "gate/editor/GateScreen.h"
 #include "strake/umbra/OutputStrip.h"
 #include "strake/umbra/Plate.h"
 #include "strake/umbra/ShadowCache.h"

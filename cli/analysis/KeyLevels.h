@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gate/KeyPath.h"
+#include "gate/dsp/KeyPath.h"
 
 #include <array>
 #include <optional>
@@ -19,7 +19,7 @@ struct KeyLevels
 {
     static constexpr float windowSeconds = 0.01f;
     // Windows quieter than this are digital silence (padding, muted takes), not a floor.
-    static constexpr float silenceDb = -100.0f;
+    static constexpr float silenceDb = gate::silenceDb;
     // Fewer windows than this this far above the floor: a steady level, nothing to gate.
     static constexpr float aboveFloorDb = 10.0f;
     // The activity: windows within this of the loudest 1 %.

@@ -12,9 +12,9 @@ juce::String dBFS (float value) { return juce::String (value, 1) + " dBFS"; }
 
 constexpr int minimumWindows = 100; // one second of 10 ms windows
 constexpr int minimumActiveWindows = 5;
-constexpr float lowestThreshold = -80.0f; // the parameter's range
+constexpr float lowestThreshold = gate::parameterSpec (gate::ids::threshold).min;
 constexpr float shallowestRangeDb = 10.0f;
-constexpr float smoothKneeHalfWidthDb = 3.0f; // the expander's curve is straight beyond this
+constexpr float smoothKneeHalfWidthDb = gate::GainComputer::smoothKneeHalfWidthDb; // straight beyond this
 } // namespace
 
 GateChoice GateChoice::of (const gate::GateProcessor& processor,
@@ -22,7 +22,7 @@ GateChoice GateChoice::of (const gate::GateProcessor& processor,
 {
     const auto& p = processor.getGateParameters();
     GateChoice choice;
-    choice.gate = gate::GainComputer::Settings::of (p);
+    choice.gate = gate::GainComputer::Settings::of (p.read(), p.autoReleaseCeilingMs);
     choice.styleName = p.style->getCurrentChoiceName();
     choice.lowCutHz = p.scLowCut->get();
     choice.highCutHz = p.scHighCut->get();

@@ -2,7 +2,7 @@
 
 #include "cli/analysis/KeyLevels.h"
 
-#include "gate/GainComputer.h"
+#include "gate/dsp/GainComputer.h"
 #include "gate/GateProcessor.h"
 
 #include <utility>

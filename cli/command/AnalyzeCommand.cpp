@@ -5,6 +5,7 @@
 #include "cli/command/GateSetup.h"
 #include "cli/common/Text.h"
 #include "cli/common/WorkerPool.h"
+#include "gate/dsp/Levels.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,7 +17,7 @@ namespace
 float toDb (float linear) { return linear > 0.0f ? 20.0f * std::log10 (linear) : -INFINITY; }
 
 // Key levels bottom out at -120 dB, which means no level at all.
-float keyLevel (float db) { return db > -120.0f ? db : -INFINITY; }
+float keyLevel (float db) { return db > gate::floorDb ? db : -INFINITY; }
 
 juce::String number (double value, int decimals)
 {

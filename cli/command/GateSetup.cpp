@@ -10,12 +10,6 @@ namespace pallix
 {
 namespace
 {
-juce::RangedAudioParameter* findParameter (gate::GateProcessor& processor, const juce::String& id)
-{
-    auto* parameter = processor.getParameterTree().getParameter (id);
-    return parameter == processor.getBypassParameter() ? nullptr : parameter;
-}
-
 // The first entry of that name, as the preset manager's revert picks it; a unique match in
 // another case is taken too, so "podcast room noise" works.
 int findPreset (const std::vector<strake::PresetEntry>& entries, const juce::String& name)
@@ -98,18 +92,19 @@ std::optional<Problem> GateSetup::loadPreset (strake::PresetManager& presets) co
 std::optional<Problem> GateSetup::applyOverride (gate::GateProcessor& processor, const juce::String& id,
                                                  const juce::String& text) const
 {
-    auto* parameter = findParameter (processor, id);
-    if (parameter == nullptr)
+    const auto index = gate::parameterIndex (id.toStdString());
+    if (index == gate::parameterTable.size())
     {
-        for (auto* other : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (other))
-                if (ranged->paramID.equalsIgnoreCase (id) && ranged != processor.getBypassParameter())
-                    return Problem { exitUsage, "unknown parameter " + id.quoted() + "; did you mean "
-                                                    + ranged->paramID.quoted() + "?" };
+        for (const auto& spec : gate::parameterTable)
+            if (id.equalsIgnoreCase (spec.id))
+                return Problem { exitUsage, "unknown parameter " + id.quoted() + "; did you mean "
+                                                + juce::String (spec.id).quoted() + "?" };
         return Problem { exitUsage, "unknown parameter " + id.quoted() + " (see pallix params)" };
     }
 
-    auto value = normalisedValue (*parameter, text);
+    const auto& spec = gate::parameterTable[index];
+    auto* parameter = processor.getParameterTree().getParameter (spec.id);
+    auto value = normalisedValue (spec, *parameter, text);
     if (auto* problem = std::get_if<Problem> (&value))
         return *problem;
     strake::setWithGesture (*parameter, std::get<float> (value));

@@ -41,13 +41,11 @@ juce::String presetListing (gate::GateProcessor& processor)
 juce::String parameterListing (gate::GateProcessor& processor)
 {
     std::vector<juce::StringArray> rows { { "ID", "NAME", "--set VALUES", "SHOWN AS", "DEFAULT" } };
-    for (auto* base : processor.getParameters())
+    for (const auto& spec : gate::parameterTable)
     {
-        const auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
-        if (parameter == nullptr || base == processor.getBypassParameter())
-            continue;
-        rows.push_back ({ parameter->paramID, parameter->getName (64), acceptedValues (*parameter),
-                          shownRange (*parameter), parameter->getText (parameter->getDefaultValue(), 64) });
+        const auto& parameter = *processor.getParameterTree().getParameter (spec.id);
+        rows.push_back ({ spec.id, spec.name, acceptedValues (spec), shownRange (spec, parameter),
+                          parameter.getText (parameter.getDefaultValue(), 64) });
     }
     return columns (rows);
 }

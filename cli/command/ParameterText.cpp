@@ -31,63 +31,72 @@ juce::String number (float value)
     return text;
 }
 
-std::variant<float, Problem> refuse (const juce::RangedAudioParameter& parameter, const juce::String& text,
+std::variant<float, Problem> refuse (const strake::ParameterSpec& spec, const juce::String& text,
                                      const juce::String& why)
 {
-    return Problem { exitUsage, parameter.paramID + "=" + text + ": " + why };
+    return Problem { exitUsage, juce::String (spec.id) + "=" + text + ": " + why };
+}
+
+juce::String choiceList (const strake::ParameterSpec& spec)
+{
+    juce::StringArray names;
+    for (int i = 0; i < spec.numChoices(); ++i)
+        names.add (spec.choices[(size_t) i]);
+    return names.joinIntoString (", ");
 }
 } // namespace
 
-juce::String acceptedValues (const juce::RangedAudioParameter& parameter)
+juce::String acceptedValues (const strake::ParameterSpec& spec)
 {
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+    if (spec.isToggle())
         return "on, off";
-    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
-        return choice->choices.joinIntoString (", ");
-
-    const auto& range = parameter.getNormalisableRange();
-    return number (range.start) + " to " + number (range.end);
+    if (spec.isChoice())
+        return choiceList (spec);
+    return number (spec.min) + " to " + number (spec.max);
 }
 
-juce::String shownRange (const juce::RangedAudioParameter& parameter)
+juce::String shownRange (const strake::ParameterSpec& spec, const juce::RangedAudioParameter& parameter)
 {
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr
-        || dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr)
-        return acceptedValues (parameter);
+    if (spec.isToggle() || spec.isChoice())
+        return acceptedValues (spec);
     return parameter.getText (0.0f, 64) + " to " + parameter.getText (1.0f, 64);
 }
 
-std::variant<float, Problem> normalisedValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
+std::variant<float, Problem> normalisedValue (const strake::ParameterSpec& spec,
+                                             const juce::RangedAudioParameter& parameter, const juce::String& text)
 {
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+    if (spec.isToggle())
     {
         const auto word = text.trim().toLowerCase();
         if (word == "on" || word == "true" || word == "yes" || word == "1")
             return 1.0f;
         if (word == "off" || word == "false" || word == "no" || word == "0")
             return 0.0f;
-        return refuse (parameter, text, "use on or off");
+        return refuse (spec, text, "use on or off");
     }
 
-    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+    if (spec.isChoice())
     {
-        auto index = choice->choices.indexOf (text.trim(), true);
+        int index = -1;
+        for (int i = 0; i < spec.numChoices(); ++i)
+            if (text.trim().equalsIgnoreCase (spec.choices[(size_t) i]))
+                index = i;
         if (index < 0 && text.trim().containsOnly ("0123456789") && text.trim().isNotEmpty())
-            index = text.trim().getIntValue() < choice->choices.size() ? text.trim().getIntValue() : -1;
+            index = text.trim().getIntValue() < spec.numChoices() ? text.trim().getIntValue() : -1;
         if (index < 0)
-            return refuse (parameter, text, "use one of " + acceptedValues (parameter));
-        return choice->convertTo0to1 ((float) index);
+            return refuse (spec, text, "use one of " + acceptedValues (spec));
+        return parameter.convertTo0to1 ((float) index);
     }
 
     const auto value = parseNumber (text);
     if (! value)
-        return refuse (parameter, text, "not a number; " + parameter.paramID + " takes " + acceptedValues (parameter));
+        return refuse (spec, text, "not a number; " + juce::String (spec.id) + " takes " + acceptedValues (spec));
 
     // A little slack for rounding, so a typed 0.01 meets a minimum stored as 0.01f.
-    const auto& range = parameter.getNormalisableRange();
-    const auto slack = 1.0e-6 * juce::jmax (1.0, std::abs ((double) range.end));
-    if (*value < range.start - slack || *value > range.end + slack)
-        return refuse (parameter, text, "outside the range " + acceptedValues (parameter) + " (" + shownRange (parameter) + ")");
-    return parameter.convertTo0to1 ((float) juce::jlimit ((double) range.start, (double) range.end, *value));
+    const auto slack = 1.0e-6 * juce::jmax (1.0, std::abs ((double) spec.max));
+    if (*value < spec.min - slack || *value > spec.max + slack)
+        return refuse (spec, text,
+                       "outside the range " + acceptedValues (spec) + " (" + shownRange (spec, parameter) + ")");
+    return parameter.convertTo0to1 ((float) juce::jlimit ((double) spec.min, (double) spec.max, *value));
 }
 } // namespace pallix

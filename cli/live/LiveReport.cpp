@@ -6,7 +6,7 @@ namespace pallix
 {
 juce::String GateReading::text() const
 {
-    const auto level = inputDb > -100.0f ? juce::String (inputDb, 1) : juce::String ("-inf");
+    const auto level = inputDb > gate::silenceDb ? juce::String (inputDb, 1) : juce::String ("-inf");
     const auto reduction = std::abs (gainDb) < 0.05f ? juce::String ("0.0") : juce::String (gainDb, 1);
     return "in " + level.paddedLeft (' ', 6) + " dBFS   gain " + reduction.paddedLeft (' ', 6) + " dB   "
            + (open ? "OPEN" : "closed");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gate/ScreenFeed.h"
+#include "gate/dsp/ScreenFeed.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,7 +12,7 @@ namespace pallix
 // What the gate did since the last look, from the processor's screen feed.
 struct GateReading
 {
-    float inputDb = -120.0f; // the loudest input peak
+    float inputDb = gate::floorDb; // the loudest input peak
     float gainDb = 0.0f;     // the deepest gain reduction
     bool open = false;       // open at the end
 

@@ -89,6 +89,8 @@ constexpr const strake::ParameterSpec& parameterSpec (std::string_view id) noexc
     return parameterTable[parameterIndex (id)];
 }
 
+constexpr float defaultOf (std::string_view id) noexcept { return parameterSpec (id).defaultValue; }
+
 // Every parameter's plain value (a choice's index, a switch's 0 or 1), in table order: what one
 // block of the DSP runs with.
 using ParameterValues = std::array<float, parameterTable.size()>;

@@ -14,7 +14,7 @@ void DryPath::prepare (double sampleRate, int numChannels, int maximumBlockSize,
     largestLatency = juce::jmax (0, largest);
     line.allocate (juce::jmax (1, numChannels), CrossfadeDelayLine::sizeAbove (largestLatency));
     line.clear();
-    crossfadeLength = juce::jmax (1, (int) std::lrint (sampleRate * 0.01));
+    crossfadeLength = crossfadeLengthAt (sampleRate);
 
     bypassRamp.reset ((int) std::floor (sampleRate * 0.03));
     bypassRamp.setCurrentAndTargetValue (bypassed ? 0.0f : 1.0f);

@@ -17,6 +17,13 @@ public:
     void prepare (double sampleRate, int numChannels, int maximumBlockSize, int largestLatency, bool bypassed,
                   bool deltaOn);
 
+    // Every change of latency glides over this long; a product's own lookahead line must glide
+    // in step, or dry and wet part while they move.
+    static int crossfadeLengthAt (double sampleRate) noexcept
+    {
+        return juce::jmax (1, (int) std::lrint (sampleRate * 0.01));
+    }
+
     // The latency the line can hold: every delay passes through here.
     int clampLatency (int latency) const noexcept { return juce::jlimit (0, largestLatency, latency); }
     // Empties the line and jumps to the latency.

@@ -35,17 +35,55 @@ juce::String decibelText (float value, bool withSign)
 
 juce::ParameterID idFor (const juce::String& id) { return { id, 1 }; }
 
-using TextFromValue = std::function<juce::String (float)>;
-using ValueFromText = std::function<float (const juce::String&)>;
+using TextFromValue = juce::String (*) (float);
+using ValueFromText = float (*) (const juce::String&);
+
+struct Texts
+{
+    TextFromValue toText;
+    ValueFromText fromText;
+};
+
+Texts textsOf (ParameterTexts texts)
+{
+    switch (texts)
+    {
+        case ParameterTexts::signedDecibels: return { signedDecibelText, numberFromText };
+        case ParameterTexts::decibelAmount: return { unsignedDecibelText, numberFromText };
+        case ParameterTexts::time: return { timeText, timeFromText };
+        case ParameterTexts::frequency: return { frequencyText, frequencyFromText };
+        case ParameterTexts::percent: return { percentText, numberFromText };
+        case ParameterTexts::ratio: return { ratioText, ratioFromText };
+        case ParameterTexts::choice:
+        case ParameterTexts::toggle: break;
+    }
+    jassertfalse; // switches and choices keep JUCE's texts
+    return { percentText, numberFromText };
+}
 
 std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name,
                                                       juce::NormalisableRange<float> range, float defaultValue,
-                                                      TextFromValue toText, ValueFromText fromText)
+                                                      ParameterTexts kind, bool automatable = true)
 {
+    const auto texts = textsOf (kind);
     auto attributes = juce::AudioParameterFloatAttributes()
-                          .withStringFromValueFunction ([toText] (float v, int) { return toText (v); })
-                          .withValueFromStringFunction ([fromText] (const juce::String& t) { return fromText (t); });
+                          .withStringFromValueFunction ([toText = texts.toText] (float v, int) { return toText (v); })
+                          .withValueFromStringFunction ([fromText = texts.fromText] (const juce::String& t) {
+                              return fromText (t);
+                          })
+                          .withAutomatable (automatable);
     return std::make_unique<juce::AudioParameterFloat> (idFor (id), name, range, defaultValue, attributes);
+}
+
+juce::NormalisableRange<float> rangeOf (const ParameterSpec& spec)
+{
+    switch (spec.scale)
+    {
+        case ParameterScale::logarithmic: return logRange (spec.min, spec.max);
+        case ParameterScale::power: return { spec.min, spec.max, spec.interval, spec.skew };
+        case ParameterScale::linear: break;
+    }
+    return { spec.min, spec.max, spec.interval };
 }
 } // namespace
 
@@ -62,37 +100,57 @@ juce::NormalisableRange<float> logRange (float min, float max)
 std::unique_ptr<juce::AudioParameterFloat> decibels (const juce::String& id, const juce::String& name,
                                                      float min, float max, float defaultValue, float interval)
 {
-    return makeFloat (id, name, { min, max, interval }, defaultValue, signedDecibelText, numberFromText);
+    return makeFloat (id, name, { min, max, interval }, defaultValue, ParameterTexts::signedDecibels);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> decibelAmount (const juce::String& id, const juce::String& name,
                                                           float min, float max, float defaultValue)
 {
-    return makeFloat (id, name, { min, max }, defaultValue, unsignedDecibelText, numberFromText);
+    return makeFloat (id, name, { min, max }, defaultValue, ParameterTexts::decibelAmount);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> percent (const juce::String& id, const juce::String& name,
                                                     float min, float max, float defaultValue)
 {
-    return makeFloat (id, name, { min, max }, defaultValue, percentText, numberFromText);
+    return makeFloat (id, name, { min, max }, defaultValue, ParameterTexts::percent);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> frequency (const juce::String& id, const juce::String& name,
                                                       float min, float max, float defaultValue)
 {
-    return makeFloat (id, name, logRange (min, max), defaultValue, frequencyText, frequencyFromText);
+    return makeFloat (id, name, logRange (min, max), defaultValue, ParameterTexts::frequency);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> ratio (const juce::String& id, const juce::String& name,
                                                   float min, float max, float defaultValue)
 {
-    return makeFloat (id, name, logRange (min, max), defaultValue, ratioText, ratioFromText);
+    return makeFloat (id, name, logRange (min, max), defaultValue, ParameterTexts::ratio);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const juce::String& name,
                                                    float min, float max, float defaultValue)
 {
-    return makeFloat (id, name, logRange (min, max), defaultValue, timeText, timeFromText);
+    return makeFloat (id, name, logRange (min, max), defaultValue, ParameterTexts::time);
+}
+
+std::unique_ptr<juce::RangedAudioParameter> fromSpec (const ParameterSpec& spec)
+{
+    if (spec.isToggle())
+        return std::make_unique<juce::AudioParameterBool> (
+            idFor (spec.id), spec.name, spec.defaultValue >= 0.5f,
+            juce::AudioParameterBoolAttributes().withAutomatable (spec.automatable));
+
+    if (spec.isChoice())
+    {
+        juce::StringArray choices;
+        for (int i = 0; i < spec.numChoices(); ++i)
+            choices.add (spec.choices[(size_t) i]);
+        return std::make_unique<juce::AudioParameterChoice> (
+            idFor (spec.id), spec.name, choices, (int) spec.defaultValue,
+            juce::AudioParameterChoiceAttributes().withAutomatable (spec.automatable));
+    }
+
+    return makeFloat (spec.id, spec.name, rangeOf (spec), spec.defaultValue, spec.texts, spec.automatable);
 }
 
 juce::String signedDecibelText (float value) { return decibelText (value, true); }

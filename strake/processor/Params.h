@@ -1,5 +1,7 @@
 #pragma once
 
+#include "strake/processor/ParameterSpec.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -23,6 +25,19 @@ std::unique_ptr<juce::AudioParameterFloat> ratio (const juce::String& id, const 
                                                   float min, float max, float defaultValue);
 std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const juce::String& name,
                                                    float min, float max, float defaultValue);
+
+// The parameter a spec describes, with the range, mapping and texts of its kind.
+std::unique_ptr<juce::RangedAudioParameter> fromSpec (const ParameterSpec& spec);
+
+// A product's whole table, in its order, as the host sees it.
+template <size_t N>
+juce::AudioProcessorValueTreeState::ParameterLayout layoutOf (const std::array<ParameterSpec, N>& table)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const auto& spec : table)
+        layout.add (fromSpec (spec));
+    return layout;
+}
 
 // Texts, shared by the factories and by parameters built by hand.
 juce::String signedDecibelText (float value);

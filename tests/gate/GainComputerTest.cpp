@@ -1,5 +1,5 @@
-#include "gate/GainComputer.h"
-#include "gate/KeyPath.h"
+#include "gate/dsp/GainComputer.h"
+#include "gate/dsp/KeyPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "editor/HeaderTestSupport.h"
-#include "gate/GateEditor.h"
+#include "gate/editor/GateEditor.h"
 #include "gate/GateProcessor.h"
 #include "strake/editor/Help.h"
 #include "strake/processor/PluginState.h"

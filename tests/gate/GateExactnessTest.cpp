@@ -1,8 +1,8 @@
 #include "GateRig.h"
-#include "gate/DecayingPeak.h"
-#include "gate/Levels.h"
-#include "gate/PeakWindow.h"
-#include "gate/VectorMath.h"
+#include "gate/dsp/DecayingPeak.h"
+#include "gate/dsp/Levels.h"
+#include "gate/dsp/PeakWindow.h"
+#include "gate/dsp/VectorMath.h"
 #include "strake/processor/CrossfadeDelayLine.h"
 
 #include <gtest/gtest.h>

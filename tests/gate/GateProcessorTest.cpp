@@ -1,6 +1,6 @@
 #include "GateRig.h"
-#include "gate/KeyFilter.h"
-#include "gate/Levels.h"
+#include "gate/dsp/KeyFilter.h"
+#include "gate/dsp/Levels.h"
 
 #include <gtest/gtest.h>
 

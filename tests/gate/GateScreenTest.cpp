@@ -1,8 +1,8 @@
 #include "support/ProcessorHarness.h"
 #include "editor/HeaderTestSupport.h"
-#include "gate/ColumnRing.h"
+#include "gate/editor/ColumnRing.h"
 #include "GateRig.h"
-#include "gate/GateScreen.h"
+#include "gate/editor/GateScreen.h"
 #include "strake/editor/Help.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "gate/GateProcessor.h"
-#include "gate/ScreenFeed.h"
+#include "gate/dsp/ScreenFeed.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>

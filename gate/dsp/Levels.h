@@ -7,10 +7,15 @@
 
 namespace gate
 {
-// Levels are carried in dB, floored at -120 dB; silence is -120 dB.
+// Levels are carried in dB, floored here: the floor means no level at all.
+inline constexpr float floorDb = -120.0f;
+
+// Below this a level reads as "-inf": no signal worth a number.
+inline constexpr float silenceDb = -100.0f;
+
 inline float levelToDb (float linear) noexcept
 {
-    return linear > 0.0f ? std::max (-120.0f, 20.0f * std::log10 (linear)) : -120.0f;
+    return linear > 0.0f ? std::max (floorDb, 20.0f * std::log10 (linear)) : floorDb;
 }
 
 // The smallest linear level whose levelToDb reaches `decibels`. Comparing levels against it

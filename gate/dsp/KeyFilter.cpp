@@ -1,4 +1,4 @@
-#include "gate/KeyFilter.h"
+#include "gate/dsp/KeyFilter.h"
 
 #include <juce_core/juce_core.h>
 

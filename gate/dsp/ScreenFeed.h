@@ -1,7 +1,8 @@
 #pragma once
 
-#include "gate/DecayingPeak.h"
-#include "gate/ScreenQueue.h"
+#include "gate/dsp/DecayingPeak.h"
+#include "gate/dsp/Levels.h"
+#include "gate/dsp/ScreenQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +13,19 @@ namespace gate
 // One column of the history screen.
 struct ScreenColumn
 {
-    float inputDb = -120.0f;  // peak input over the column, with a 70 ms peak-hold decay
-    float outputDb = -120.0f; // the same for the gate's output
+    float inputDb = floorDb;  // peak input over the column, with a 70 ms peak-hold decay
+    float outputDb = floorDb; // the same for the gate's output
     float gainDb = 0.0f;      // the deepest displayed gain of the column, 0 without attenuation
 };
 
-// Condenses the audio into about 120 columns a second for the history screen. The audio
-// thread produces; the screen drains both queues, which advance together, one entry per column.
+// Condenses the audio into columns for the history screen. The audio thread produces; the
+// screen drains both queues, which advance together, one entry per column.
 class ScreenFeed
 {
 public:
+    // The screen scrolls by this many columns a second, whatever the sample rate.
+    static constexpr double columnsPerSecond = 120.0;
+
     void prepare (double sampleRate) noexcept;
 
     // Once per sample, after the output sample is written.

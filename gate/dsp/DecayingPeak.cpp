@@ -1,4 +1,4 @@
-#include "gate/DecayingPeak.h"
+#include "gate/dsp/DecayingPeak.h"
 
 #include <memory>
 #include <mutex>

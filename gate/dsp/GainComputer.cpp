@@ -1,7 +1,7 @@
-#include "gate/GainComputer.h"
+#include "gate/dsp/GainComputer.h"
 
-#include "gate/VectorMath.h"
-#include "gate/Levels.h"
+#include "gate/dsp/VectorMath.h"
+#include "gate/dsp/Levels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,19 +9,19 @@
 
 namespace gate
 {
-GainComputer::Settings GainComputer::Settings::of (const GateParameters& params) noexcept
+GainComputer::Settings GainComputer::Settings::of (const ParameterValues& values, float autoReleaseCeilingMs) noexcept
 {
+    const auto value = [&values] (const char* id) { return values[parameterIndex (id)]; };
     Settings settings;
-    settings.threshold = params.threshold->get();
-    settings.hysteresis = params.hysteresis->get();
-    settings.range = params.range->get();
-    settings.ratio = params.ratio->get();
-    settings.attackMs = params.attack->get();
-    settings.holdMs = params.hold->get();
-    settings.releaseMs = params.release->get();
-    // The knob at the bottom selects auto release, whatever the mirror flag says.
-    settings.autoRelease = settings.releaseMs <= params.autoReleaseCeilingMs;
-    settings.style = (Style) params.style->getIndex();
+    settings.threshold = value (ids::threshold);
+    settings.hysteresis = value (ids::hysteresis);
+    settings.range = value (ids::range);
+    settings.ratio = value (ids::ratio);
+    settings.attackMs = value (ids::attack);
+    settings.holdMs = value (ids::hold);
+    settings.releaseMs = value (ids::release);
+    settings.autoRelease = settings.releaseMs <= autoReleaseCeilingMs;
+    settings.style = (Style) (int) value (ids::style);
     return settings;
 }
 
@@ -206,10 +206,11 @@ float GainComputer::smoothTarget (float thresholdDb, float envelopeDb, float exp
     const auto floor = -std::abs (rangeDb);
     const auto below = thresholdDb - envelopeDb;
 
-    if (below < -3.0f)
+    constexpr auto knee = smoothKneeHalfWidthDb;
+    if (below < -knee)
         return 0.0f;
-    if (below <= 3.0f)
-        return std::max (floor, -slope * (below + 3.0f) * (below + 3.0f) / 12.0f);
+    if (below <= knee)
+        return std::max (floor, -slope * (below + knee) * (below + knee) / (4.0f * knee));
     return std::max (floor, -slope * below);
 }
 } // namespace gate

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gate/GatePlates.h"
-#include "gate/GateScreen.h"
+#include "gate/editor/GatePlates.h"
+#include "gate/editor/GateScreen.h"
 #include "strake/editor/Knob.h"
 #include "strake/editor/StrakeEditor.h"
 #include "strake/umbra/OutputStrip.h"

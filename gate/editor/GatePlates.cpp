@@ -1,4 +1,4 @@
-#include "gate/GatePlates.h"
+#include "gate/editor/GatePlates.h"
 
 #include "gate/AutoReleaseRule.h"
 #include "gate/GateProcessor.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gate/VectorMath.h"
+#include "gate/dsp/VectorMath.h"
 
 #include <algorithm>
 #include <array>

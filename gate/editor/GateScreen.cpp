@@ -1,4 +1,4 @@
-#include "gate/GateScreen.h"
+#include "gate/editor/GateScreen.h"
 
 #include "gate/GateProcessor.h"
 #include "strake/editor/DevicePixels.h"
@@ -39,7 +39,8 @@ juce::String oneDecimal (float value)
 
 juce::String levelText (float db)
 {
-    return db <= -119.0f ? juce::String ("-inf") : oneDecimal (db);
+    // A decaying peak only approaches the floor.
+    return db <= floorDb + 1.0f ? juce::String ("-inf") : oneDecimal (db);
 }
 
 void drawScreenText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, float size, int weight,
@@ -131,7 +132,7 @@ juce::String GateScreen::computeReadout (float x) const
     const auto offset = juce::jlimit (0.0, (double) historyLength, (double) (right() - x) / (double) step());
     const auto centre = (int) std::round (levelRing.lag() + offset);
 
-    auto in = -120.0f, out = -120.0f, gain = 0.0f;
+    auto in = floorDb, out = floorDb, gain = 0.0f;
     for (int c = std::max (0, centre - readoutHalfWidth); c <= centre + readoutHalfWidth; ++c)
     {
         const auto& column = levelRing.newest (c);

@@ -1,6 +1,6 @@
-#include "gate/PeakWindow.h"
+#include "gate/dsp/PeakWindow.h"
 
-#include "gate/VectorMath.h"
+#include "gate/dsp/VectorMath.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
-#include "gate/ScreenFeed.h"
+#include "gate/dsp/ScreenFeed.h"
 
-#include "gate/VectorMath.h"
-#include "gate/Levels.h"
+#include "gate/dsp/VectorMath.h"
+#include "gate/dsp/Levels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,7 @@ namespace gate
 {
 void ScreenFeed::prepare (double sampleRate) noexcept
 {
-    // The screen assumes exactly 120 columns a second.
-    columnLength = std::max (1, (int) (sampleRate / 120.0));
+    columnLength = std::max (1, (int) (sampleRate / columnsPerSecond));
     const auto decay = onePoleCoefficient (0.07f, (float) sampleRate);
     inputEnvelope.prepare (decay);
     outputEnvelope.prepare (decay);

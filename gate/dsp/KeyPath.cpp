@@ -1,4 +1,4 @@
-#include "gate/KeyPath.h"
+#include "gate/dsp/KeyPath.h"
 
 namespace gate
 {

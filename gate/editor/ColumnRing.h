@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gate/ScreenQueue.h"
+#include "gate/dsp/ScreenFeed.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,7 +14,7 @@ template <typename Entry>
 class ColumnRing
 {
 public:
-    static constexpr double rate = 120.0; // columns per second
+    static constexpr double rate = ScreenFeed::columnsPerSecond;
     static constexpr int spare = 48;      // columns the display may lag at most
 
     ColumnRing (int size, Entry initial) : storage ((size_t) size, initial) {}

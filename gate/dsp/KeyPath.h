@@ -1,11 +1,11 @@
 #pragma once
 
-#include "gate/CachedConversion.h"
-#include "gate/DecayingPeak.h"
-#include "gate/GateParameters.h"
-#include "gate/KeyFilter.h"
-#include "gate/Levels.h"
-#include "gate/PeakWindow.h"
+#include "gate/dsp/CachedConversion.h"
+#include "gate/dsp/DecayingPeak.h"
+#include "gate/dsp/GateParameterTable.h"
+#include "gate/dsp/KeyFilter.h"
+#include "gate/dsp/Levels.h"
+#include "gate/dsp/PeakWindow.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,4 +1,4 @@
-#include "gate/GateEditor.h"
+#include "gate/editor/GateEditor.h"
 
 #include "gate/GateProcessor.h"
 #include "strake/editor/Help.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gate/GateParameters.h"
-#include "gate/Levels.h"
-#include "gate/PeakWindow.h"
+#include "gate/dsp/GateParameterTable.h"
+#include "gate/dsp/Levels.h"
+#include "gate/dsp/PeakWindow.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,13 +18,15 @@ public:
     // The parameter values of one block, in their own units (dB, ms, ratio).
     struct Settings
     {
-        float threshold = -40.0f, hysteresis = 4.0f, range = 40.0f, ratio = 3.0f;
-        float attackMs = 0.5f, holdMs = 40.0f, releaseMs = 150.0f;
+        float threshold = defaultOf (ids::threshold), hysteresis = defaultOf (ids::hysteresis),
+              range = defaultOf (ids::range), ratio = defaultOf (ids::ratio);
+        float attackMs = defaultOf (ids::attack), holdMs = defaultOf (ids::hold), releaseMs = defaultOf (ids::release);
         bool autoRelease = false;
-        Style style = Style::classic;
+        Style style = (Style) defaultOf (ids::style);
 
-        // As the parameters stand now.
-        static Settings of (const GateParameters& parameters) noexcept;
+        // From one block's parameter values; a release at or below autoReleaseCeilingMs selects
+        // auto release, whatever the mirror switch says.
+        static Settings of (const ParameterValues& values, float autoReleaseCeilingMs) noexcept;
 
         bool operator== (const Settings& other) const noexcept
         {
@@ -64,7 +66,9 @@ public:
     float getGainDb() const noexcept { return gainDb; }
     bool isOpen() const noexcept { return open; }
 
-    // The Smooth expander while closed: ratio below a soft knee 6 dB wide, limited by the range.
+    // The Smooth expander's curve bends over this much either side of the threshold.
+    static constexpr float smoothKneeHalfWidthDb = 3.0f;
+    // The Smooth expander while closed: ratio below the soft knee, limited by the range.
     static float smoothTarget (float thresholdDb, float envelopeDb, float expansionRatio, float rangeDb) noexcept;
 
 private:
@@ -136,7 +140,8 @@ private:
     float settleCoefficient = 0.0f;
 
     // Per block.
-    float threshold = -40.0f, closeLine = -44.0f, range = 40.0f, ratio = 3.0f;
+    float threshold = defaultOf (ids::threshold), closeLine = threshold - defaultOf (ids::hysteresis),
+          range = defaultOf (ids::range), ratio = defaultOf (ids::ratio);
     // The window peak that opens the gate and the one that keeps refilling its hold.
     float openLevel = 0.0f, holdLevel = 0.0f;
     int holdSamples = 0;
@@ -150,6 +155,6 @@ private:
     bool open = false;
     int holdCounter = 0, openDuration = 0, styleSettle = 0;
     float autoReleaseCoefficient = 0.0f;
-    float gainDb = -40.0f;
+    float gainDb = -defaultOf (ids::range); // shut
 };
 } // namespace gate

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gate/ColumnRing.h"
-#include "gate/ScreenFeed.h"
+#include "gate/editor/ColumnRing.h"
+#include "gate/dsp/ScreenFeed.h"
 #include "strake/editor/FrameCallback.h"
 #include "strake/editor/Wheel.h"
 
