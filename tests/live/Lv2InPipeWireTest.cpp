@@ -56,6 +56,9 @@ TEST_F (Lv2InPipeWire, FilterChainGateMicCarriesTheSameAudioAsTheRenderer)
                                                  "\"ratio\" = 4.0 \"release\" = 200.0 }");
     ASSERT_TRUE (controls.isNotEmpty() && example.contains ("\"test-mic\"") && example.contains ("-45.0"));
 
+    // Long cycles (85 ms): a machine busy with builds then drops none, and a dropped cycle would
+    // shift the whole recording.
+    rig.run ({ "pw-metadata", "-n", "settings", "0", "clock.force-quantum", "4096" });
     auto chain = startFilterChain (rig, example);
     ASSERT_TRUE (Program::waitUntil (10.0, [&] { return rig.nodeId ("pallix-gate-mic").has_value(); })) << chain->text();
 
