@@ -3,6 +3,7 @@
 #include "gate/GateProcessor.h"
 #include "strake/editor/Help.h"
 #include "strake/umbra/FinishMenu.h"
+#include "strake/umbra/PearlKnobPainter.h"
 
 namespace gate
 {
@@ -17,6 +18,7 @@ GateEditor::GateEditor (GateProcessor& owner)
       mixKnob (*owner.getGateParameters().mix, &owner.getUndoManager(), "Mix", strake::Knob::Style::fromMinimum),
       outputStrip (owner.getOutputMeter(), { &outputKnob, &mixKnob }, "Peak")
 {
+    outputKnob.painter = mixKnob.painter = &strake::umbra::pearlKnobPainter();
     strake::setHelp (outputKnob, "Output: level after the gate");
     strake::setHelp (mixKnob, "Mix: blends in the dry signal for parallel gating or a softer duck (time aligned)");
 
