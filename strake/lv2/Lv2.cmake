@@ -38,7 +38,8 @@ function(strake_add_lv2 target)
     target_link_libraries(${target} PRIVATE ${ARG_PRODUCT})
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${ARG_PRODUCT},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${ARG_PRODUCT},COMPILE_DEFINITIONS>)
-    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    # Hosts see the three entry points alone, not what the product's static libraries export.
+    target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
 
     # The writer builds a processor, which looks for the user's presets: a scratch HOME keeps
     # the build away from the builder's own.
