@@ -77,6 +77,14 @@ public:
         }
     }
 
+    // The host resizes the window it gave the editor.
+    void resizeTo (int width, int height)
+    {
+        const auto* resizing = static_cast<const LV2UI_Resize*> (descriptor->extension_data (LV2_UI__resize));
+        if (resizing != nullptr)
+            resizing->ui_resize (ui, width, height);
+    }
+
     void portEvent (const std::string& symbol, float value)
     {
         descriptor->port_event (ui, plugin.portIndex (symbol), sizeof (float), 0, &value);
@@ -140,6 +148,14 @@ TEST (Lv2Editor, OpensInTheHostWindowAndKeepsTheHostsControlsTrue)
     ASSERT_FALSE (editor.sizesAsked.empty());
     EXPECT_GT (editor.sizesAsked.back().first, 200);
     EXPECT_GT (editor.sizesAsked.back().second, 100);
+
+    // A host that makes the window half as large again gets an editor of that size, which keeps
+    // its aspect ratio.
+    const auto [width, height] = editor.sizesAsked.back();
+    editor.resizeTo (width * 3 / 2, height * 3 / 2);
+    editor.idleFor (200);
+    EXPECT_NEAR (editor.sizesAsked.back().first, width * 3 / 2, 2);
+    EXPECT_NEAR (editor.sizesAsked.back().second, height * 3 / 2, 2);
 
     // On opening, the UI tells the host what the plug-in holds: the defaults here.
     const auto threshold = host.portIndex ("threshold"), style = host.portIndex ("style");
