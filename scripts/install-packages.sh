@@ -8,6 +8,8 @@ packages=(
     juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
+    # the LV2 editor test turns a knob through XTest
+    libxtst-dev
     libflac-dev libvorbis-dev libogg-dev
     # pallix live, and its tests against a private PipeWire session
     libpipewire-0.3-dev pipewire pipewire-bin wireplumber dbus

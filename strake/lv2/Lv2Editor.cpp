@@ -3,13 +3,15 @@
 #include "strake/lv2/Lv2Instance.h"
 #include "strake/processor/StrakeProcessor.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace strake::lv2
 {
 Editor::Editor (Instance& pluginInstance, void* parentWindow, LV2UI_Write_Function writeFunction,
-                LV2UI_Controller hostController, const LV2UI_Resize* resize)
-    : instance (pluginInstance), write (writeFunction), controller (hostController), hostResize (resize)
+                LV2UI_Controller hostController, const LV2UI_Resize* resize, const LV2UI_Touch* touch)
+    : instance (pluginInstance), write (writeFunction), controller (hostController), hostResize (resize),
+      hostTouch (touch)
 {
     const auto& parameters = instance.getParameters();
     hostValues.assign (parameters.size(), std::numeric_limits<float>::quiet_NaN());
@@ -68,6 +70,23 @@ void Editor::parameterValueChanged (int, float)
     // Any thread: the message thread for edits, the host's for a restore. The index here is the
     // processor's, so every control is looked at in idle().
     anyMoved.store (true);
+}
+
+void Editor::parameterGestureChanged (int parameterIndex, bool starting)
+{
+    // Touch belongs to the UI thread; gestures begun elsewhere have no host gesture to join.
+    if (hostTouch == nullptr || hostTouch->touch == nullptr || ! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    const auto& parameters = instance.getParameters();
+    const auto found = std::find_if (parameters.begin(), parameters.end(),
+                                     [parameterIndex] (auto* p) { return p->getParameterIndex() == parameterIndex; });
+    if (found == parameters.end())
+        return;
+
+    // Values wait for the idle call; flushing them here keeps earlier moves out of the gesture
+    // and the last one inside it.
+    writeChangedParameters();
+    hostTouch->touch (hostTouch->handle, instance.getLayout().firstControl + (uint32_t) (found - parameters.begin()), starting);
 }
 
 void Editor::writeChangedParameters()

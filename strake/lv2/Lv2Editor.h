@@ -19,14 +19,15 @@ class Instance;
 // host's idle calls, resized both ways. It reaches the processor through instance access, so a
 // host's control reaches the editor through the parameter the plug-in's control port sets; an
 // edit made inside the plug-in (the editor, a preset, A/B, undo) is written back to the host's
-// control port, so the host shows it and saves it.
+// control port, so the host shows it and saves it. A host that offers ui:touch sees each of the
+// editor's gestures as one of its own, its writes inside.
 class Editor : private juce::Component,
                private juce::ComponentListener,
                private juce::AudioProcessorParameter::Listener
 {
 public:
     Editor (Instance& instance, void* parentWindow, LV2UI_Write_Function write, LV2UI_Controller controller,
-            const LV2UI_Resize* hostResize);
+            const LV2UI_Resize* hostResize, const LV2UI_Touch* hostTouch);
     ~Editor() override;
 
     bool isValid() const noexcept { return editor != nullptr; }
@@ -44,7 +45,7 @@ private:
     void requestResize();
 
     void parameterValueChanged (int parameterIndex, float newValue) override;
-    void parameterGestureChanged (int, bool) override {}
+    void parameterGestureChanged (int parameterIndex, bool starting) override;
     void componentMovedOrResized (juce::Component&, bool, bool wasResized) override;
     void resized() override;
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
@@ -54,6 +55,7 @@ private:
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     const LV2UI_Resize* hostResize;
+    const LV2UI_Touch* hostTouch;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     bool resizingFromHost = false;
 

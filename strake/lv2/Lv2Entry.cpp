@@ -60,7 +60,8 @@ LV2UI_Handle instantiateEditor (const LV2UI_Descriptor*, const char*, const char
         return nullptr;
 
     auto editor = std::make_unique<Editor> (*instance, parent, write, controller,
-                                            static_cast<const LV2UI_Resize*> (findFeature (features, LV2_UI__resize)));
+                                            static_cast<const LV2UI_Resize*> (findFeature (features, LV2_UI__resize)),
+                                            static_cast<const LV2UI_Touch*> (findFeature (features, LV2_UI__touch)));
     if (! editor->isValid())
         return nullptr;
     *widget = editor->widget();

@@ -257,7 +257,7 @@ juce::String uiTurtle (const Product& product)
     juce::String ttl (prefixes);
     ttl << iri (uiUri (product)) << "\n\ta ui:X11UI ;\n"
         << "\tlv2:requiredFeature ui:parent , ui:idleInterface , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-        << "\tlv2:optionalFeature ui:resize ;\n"
+        << "\tlv2:optionalFeature ui:resize , ui:touch ;\n"
         << "\tlv2:extensionData ui:idleInterface , ui:resize .\n";
     return ttl;
 }

@@ -1,6 +1,7 @@
 // The editor as an LV2 UI, opened the way an X11 host opens it: a parent window of its own,
-// instance access to the running plug-in, the resize feature and the idle interface. What the
-// UI writes to the host's control ports is recorded.
+// instance access to the running plug-in, the resize feature, the touch feature and the idle
+// interface. What the UI writes to the host's control ports, and the gestures it opens and
+// closes, are recorded in the order they come.
 #include "host/CoreLv2Host.h"
 
 #include <lv2/instance-access/instance-access.h>
@@ -11,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -46,7 +49,8 @@ public:
         instanceAccess = { LV2_INSTANCE_ACCESS_URI, plugin.handle() };
         parentFeature = { LV2_UI__parent, (void*) parent };
         resizeFeature = { LV2_UI__resize, &resize };
-        const LV2_Feature* features[] = { plugin.map(), &instanceAccess, &parentFeature, &resizeFeature, nullptr };
+        touchFeature = { LV2_UI__touch, &touch };
+        const LV2_Feature* features[] = { plugin.map(), &instanceAccess, &parentFeature, &resizeFeature, &touchFeature, nullptr };
         ui = descriptor->instantiate (descriptor, uri.c_str(), bundle().c_str(), &EditorHost::write, this, &widget, features);
         if (ui != nullptr)
             idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
@@ -85,6 +89,31 @@ public:
             resizing->ui_resize (ui, width, height);
     }
 
+    // A user's knob turn: press at a point of the window, drag up, let go.
+    void dragUpAt (int x, int y)
+    {
+        // The host's window takes the size the editor asked for, so all of it can be reached.
+        XResizeWindow (display, parent, (unsigned) sizesAsked.back().first, (unsigned) sizesAsked.back().second);
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XFlush (display);
+        idleFor (60);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XFlush (display);
+        idleFor (60);
+        for (int step = 1; step <= 10; ++step)
+        {
+            XTestFakeMotionEvent (display, -1, x, y - 4 * step, CurrentTime);
+            XFlush (display);
+            idleFor (20);
+        }
+        // The last move and the release reach the editor in one idle call, as they do when a
+        // host's UI loop is busy: the last value must still land inside the gesture.
+        XTestFakeMotionEvent (display, -1, x, y - 60, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XFlush (display);
+        idleFor (150);
+    }
+
     void portEvent (const std::string& symbol, float value)
     {
         descriptor->port_event (ui, plugin.portIndex (symbol), sizeof (float), 0, &value);
@@ -94,11 +123,22 @@ public:
     std::map<uint32_t, float> written;
     std::vector<std::pair<int, int>> sizesAsked;
 
+    enum class Event { write, begin, end };
+    struct Record
+    {
+        Event event;
+        uint32_t port;
+    };
+    std::vector<Record> events;
+
 private:
     static void write (LV2UI_Controller self, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
     {
-        if (format == 0 && size == sizeof (float))
-            static_cast<EditorHost*> (self)->written[port] = *static_cast<const float*> (buffer);
+        if (format != 0 || size != sizeof (float))
+            return;
+        auto& host = *static_cast<EditorHost*> (self);
+        host.written[port] = *static_cast<const float*> (buffer);
+        host.events.push_back ({ Event::write, port });
     }
 
     corehost::Host& plugin;
@@ -113,7 +153,10 @@ private:
                              static_cast<EditorHost*> (self)->sizesAsked.emplace_back (width, height);
                              return 0;
                          } };
-    LV2_Feature instanceAccess {}, parentFeature {}, resizeFeature {};
+    LV2UI_Touch touch { this, [] (LV2UI_Feature_Handle self, uint32_t port, bool grabbed) {
+                           static_cast<EditorHost*> (self)->events.push_back ({ grabbed ? Event::begin : Event::end, port });
+                       } };
+    LV2_Feature instanceAccess {}, parentFeature {}, resizeFeature {}, touchFeature {};
 };
 
 void runBlocks (corehost::Host& host, int blocks)
@@ -174,4 +217,64 @@ TEST (Lv2Editor, OpensInTheHostWindowAndKeepsTheHostsControlsTrue)
     editor.idleFor (200);
     EXPECT_EQ (editor.written[threshold], -20.0f);
     EXPECT_EQ (editor.written[style], 2.0f);
+}
+
+// A knob turned in the editor is one gesture of the host's: touch opens it, the values the knob
+// passes through are written inside it, and touch closes it.
+TEST (Lv2Editor, EachEditorGestureIsOneTouchOfTheHost)
+{
+    corehost::Host host (bundle(), uri, rate, corehost::Offer::mapOnly);
+    ASSERT_TRUE (host.isRunning());
+    runBlocks (host, 2);
+    EditorHost editor (host);
+    ASSERT_TRUE (editor.isOpen());
+    editor.idleFor (400);
+    ASSERT_FALSE (editor.sizesAsked.empty());
+    const auto [width, height] = editor.sizesAsked.back();
+
+    // The knobs stand in a row on the plate at the foot of the window; drag across the row until
+    // one of them answers.
+    using Event = EditorHost::Event;
+    const auto touched = [&] {
+        return std::any_of (editor.events.begin(), editor.events.end(), [] (auto& r) { return r.event == Event::begin; });
+    };
+    for (const auto down : { 0.80, 0.74, 0.86 })
+        for (const auto across : { 0.12, 0.22, 0.32, 0.42, 0.52, 0.62 })
+            if (! touched())
+            {
+                editor.events.clear();
+                editor.dragUpAt ((int) (across * width), (int) (down * height));
+            }
+    ASSERT_TRUE (touched()) << "no knob answered a drag";
+
+    // Every write to the port under the hand falls inside its one touch, and each touch closes.
+    const auto first = std::find_if (editor.events.begin(), editor.events.end(), [] (auto& r) { return r.event == Event::begin; });
+    const auto port = first->port;
+    int begins = 0, ends = 0, writesInside = 0;
+    auto open = false;
+    for (const auto& record : editor.events)
+    {
+        if (record.port != port)
+            continue;
+        if (record.event == Event::begin)
+        {
+            EXPECT_FALSE (open) << "touch opened twice";
+            open = true;
+            ++begins;
+        }
+        else if (record.event == Event::end)
+        {
+            EXPECT_TRUE (open) << "touch closed without being opened";
+            open = false;
+            ++ends;
+        }
+        else
+        {
+            EXPECT_TRUE (open) << "a value written outside the gesture";
+            writesInside += open ? 1 : 0;
+        }
+    }
+    EXPECT_EQ (begins, 1);
+    EXPECT_EQ (ends, 1);
+    EXPECT_GT (writesInside, 0);
 }
