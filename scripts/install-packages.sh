@@ -23,6 +23,8 @@ packages=(
     locales-all
     # the open-source gates that build/bench/pallix_peer_bench runs beside ours
     lsp-plugins-lv2 calf-plugins zam-plugins ardour-lv2-plugins
+    # Ardour's headless Lua session tool, which loads, saves and reloads a session with the LV2
+    ardour
     # bench/callgrind-fixed-cost.sh
     valgrind bc
     # scripts/package.sh and scripts/test-package.sh: the .deb checked the way Debian checks, the zip
