@@ -1,5 +1,5 @@
 -- Run by ardour7-lua: a session with the gate on a track, controls set by the host, saved,
--- closed and loaded again. Prints the lines check-ardour-session.sh reads; ends the process
+-- closed and loaded again, then bypassed. Prints the lines check-ardour-session.sh reads; ends the process
 -- with a failure if anything is missing.
 local uri = "https://ferrin.engineering/plugins/pallix-gate"
 local folder = arg and arg[1] or os.getenv ("PALLIX_SESSION")
@@ -48,5 +48,11 @@ for _, label in ipairs ({ "Threshold", "Style", "Lookahead", "Range" }) do
   print ("VALUE " .. label .. " " .. ARDOUR.LuaAPI.get_processor_param (loaded, read[label]))
 end
 print ("LATENCY " .. loaded:signal_latency ())
+
+-- Ardour's bypass button: with an lv2:enabled port it bypasses inside the plug-in, which stays
+-- active and keeps its latency.
+loaded:to_insert ():enable (false)
+print ("BYPASSED enabled=" .. ARDOUR.LuaAPI.get_processor_param (loaded, read["Enabled"])
+       .. " active=" .. tostring (loaded:active ()) .. " latency=" .. loaded:signal_latency ())
 close_session ()
 print ("DONE")
