@@ -8,7 +8,7 @@
 
 namespace gate
 {
-void ScreenFeed::prepare (double sampleRate) noexcept
+void ScreenFeed::prepare (double sampleRate)
 {
     // The screen assumes exactly 120 columns a second.
     columnLength = std::max (1, (int) (sampleRate / 120.0));

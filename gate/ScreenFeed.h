@@ -22,7 +22,8 @@ struct ScreenColumn
 class ScreenFeed
 {
 public:
-    void prepare (double sampleRate) noexcept;
+    // Off the audio thread: the envelopes' tables are made, under a lock, on first use.
+    void prepare (double sampleRate);
 
     // Once per sample, after the output sample is written.
     void push (float inputPeak, float outputPeak, float displayedGainDb, bool open) noexcept
