@@ -1,10 +1,11 @@
 #include "live/LiveAudio.h"
 #include "live/PipeWireRig.h"
+#include "live/TestStream.h"
 
 #include <gtest/gtest.h>
 
 // `pallix live` against a real PipeWire: the rig's null sink "test-mic" stands in for the
-// microphone, pw-cat plays into it and pw-record records "Pallix Gate Mic".
+// microphone, the test's own player plays into it and its recorder records "Pallix Gate Mic".
 namespace
 {
 const std::vector<std::string> settings { "--preset", "Init", "--set", "threshold=-40" };
@@ -32,24 +33,26 @@ protected:
         return live;
     }
 
-    // Records "Pallix Gate Mic" until stopRecording(); returns once audio arrives.
+    // The microphone (what our node is given) and "Pallix Gate Mic" (what it sends), side by side.
+    struct Recording
+    {
+        juce::AudioBuffer<float> microphone, gated;
+    };
+
+    // Records both until stopRecording(); returns once audio arrives.
     void startRecording()
     {
-        recording = rig.file ("recorded.wav");
-        recorder = std::make_unique<Program> (std::vector<std::string> { "pw-record", "--target", "pallix-gate-mic",
-                                                                         "--format", "f32", "--rate", "48000",
-                                                                         "--channels", "2",
-                                                                         recording.getFullPathName().toStdString() },
-                                              rig.file ("pw-record.txt"));
-        EXPECT_TRUE (Program::waitUntil (10.0, [&] { return recording.getSize() > 48000; })) << recorder->text();
+        microphoneRecorder = TestStream::record ("test-mic", true, 2, 60.0);
+        gatedRecorder = TestStream::record ("pallix-gate-mic", false, 2, 60.0);
+        EXPECT_TRUE (Program::waitUntil (10.0, [&] {
+            return microphoneRecorder->frames() > 12000 && gatedRecorder->frames() > 12000;
+        })) << "nothing to record";
     }
 
-    juce::AudioBuffer<float> stopRecording()
+    Recording stopRecording()
     {
         juce::Thread::sleep (300); // the lookahead's tail and a few quanta
-        recorder->signal (SIGINT);
-        EXPECT_TRUE (recorder->waitForExit (10.0).has_value());
-        return live::readWav (recording);
+        return { microphoneRecorder->stop(), gatedRecorder->stop() };
     }
 
     juce::File writeInput (const juce::String& name, const juce::AudioBuffer<float>& audio)
@@ -59,9 +62,12 @@ protected:
         return file;
     }
 
-    void play (const juce::File& file)
+    // Plays into the microphone to the end.
+    void play (const juce::AudioBuffer<float>& audio) { finishPlaying (*TestStream::play ("test-mic", audio)); }
+
+    void finishPlaying (const TestStream& player)
     {
-        rig.run ({ "pw-cat", "--playback", "--target", "test-mic", file.getFullPathName().toStdString() });
+        EXPECT_TRUE (Program::waitUntil (30.0, [&] { return player.finished(); })) << "played " << player.frames();
     }
 
     juce::AudioBuffer<float> render (const juce::File& input, const std::vector<std::string>& options)
@@ -74,59 +80,113 @@ protected:
         return live::readWav (output);
     }
 
-    // The recording holds the render of `input` (from `searchFrom` on): in every half second the
-    // same gate decisions and a difference far below the signal, at one alignment throughout.
-    // With `glitches`, that many half seconds may miss it, and the stream may shift once.
-    void expectSameAsRender (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& rendered,
-                             const juce::AudioBuffer<float>& recorded, int searchFrom = 0, int glitches = 0)
+    // Where the half seconds that differ, and those where the stream shifts, begin (in seconds).
+    struct Match
     {
-        ASSERT_GT (rendered.getNumSamples(), 0);
-        const auto offset = live::offsetOf (rendered, recorded, searchFrom);
-        ASSERT_TRUE (offset.has_value()) << "the gated speech is not in the recording";
-        ASSERT_LE (*offset + rendered.getNumSamples(), recorded.getNumSamples());
+        std::vector<double> differing, shifts;
+    };
+
+    // How `recorded` holds `reference` (`input` before it went through the gate, or itself): half a
+    // second at a time, the same gate decisions and a difference far below the signal, at one
+    // alignment throughout. Prints what differs.
+    static Match match (const char* what, const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& reference,
+                        const juce::AudioBuffer<float>& recorded)
+    {
+        Match result;
+        const auto offset = live::offsetOf (reference, recorded);
+        if (! offset.has_value() || *offset + reference.getNumSamples() > recorded.getNumSamples())
+        {
+            ADD_FAILURE() << what << ": the speech is not in the recording";
+            return { { 0.0 }, {} };
+        }
 
         const auto piece = (int) (0.5 * live::rate);
-        auto failed = 0, shifts = 0, lag = *offset;
+        auto lag = *offset;
         auto worstDb = -200.0;
-        for (int start = 0; start + piece <= rendered.getNumSamples(); start += piece)
+        for (int start = 0; start + piece <= reference.getNumSamples(); start += piece)
         {
-            const auto aligned = live::alignPiece (rendered, recorded, start, piece, lag);
-            const auto result = live::compare (input, rendered, recorded, aligned, start, piece);
-            const auto matches = result.decisionsDiffering == 0 && result.differenceDb < -50.0;
-            failed += matches ? 0 : 1;
-            if (matches && aligned != lag)
-                ++shifts;
+            const auto aligned = live::alignPiece (reference, recorded, start, piece, lag);
+            const auto compared = live::compare (input, reference, recorded, aligned, start, piece);
+            const auto matches = compared.decisionsDiffering == 0 && compared.differenceDb < -50.0;
+            if (! matches)
+                result.differing.push_back (start / live::rate);
+            else if (aligned != lag)
+                result.shifts.push_back (start / live::rate);
             if (matches)
             {
                 lag = aligned;
-                worstDb = juce::jmax (worstDb, result.differenceDb);
+                worstDb = juce::jmax (worstDb, compared.differenceDb);
             }
             if (! matches || aligned != *offset)
                 std::printf ("  at %.1f s: %d samples from the start's alignment, difference %.1f dB under the "
                              "signal, %d gate decisions differ\n",
-                             start / live::rate, aligned - *offset, -result.differenceDb, result.decisionsDiffering);
+                             start / live::rate, aligned - *offset, -compared.differenceDb, compared.decisionsDiffering);
         }
-        std::printf ("live vs render: signal %.1f dBFS RMS; every half second that matches is at least %.1f dB under "
-                     "it; %d half seconds differ, the stream shifts %d times\n",
-                     live::rmsDb (rendered.getReadPointer (0), rendered.getNumSamples()), -worstDb, failed, shifts);
-        EXPECT_LE (failed, glitches);
-        EXPECT_LE (shifts, glitches > 0 ? 1 : 0);
+        std::printf ("%s: signal %.1f dBFS RMS; every half second that matches is at least %.1f dB under it; %d half "
+                     "seconds differ, the stream shifts %d times\n",
+                     what, live::rmsDb (reference.getReadPointer (0), reference.getNumSamples()), -worstDb,
+                     (int) result.differing.size(), (int) result.shifts.size());
+        return result;
+    }
+
+    // What was played, from a tenth of a second of the silence before it to one after it; and
+    // where in that the played audio begins, in seconds.
+    static std::pair<juce::AudioBuffer<float>, double> playedPart (const juce::AudioBuffer<float>& recorded)
+    {
+        auto first = recorded.getNumSamples(), last = 0;
+        for (int c = 0; c < recorded.getNumChannels(); ++c)
+            for (int i = 0; i < recorded.getNumSamples(); ++i)
+                if (recorded.getSample (c, i) != 0.0f)
+                {
+                    first = juce::jmin (first, i);
+                    last = juce::jmax (last, i);
+                }
+        const auto margin = (int) (0.1 * live::rate);
+        const auto start = juce::jmax (0, first - margin), end = juce::jmin (recorded.getNumSamples(), last + margin);
+        juce::AudioBuffer<float> part (recorded.getNumChannels(), juce::jmax (0, end - start));
+        for (int c = 0; c < recorded.getNumChannels(); ++c)
+            part.copyFrom (c, 0, recorded, c, start, part.getNumSamples());
+        return { part, (first - start) / live::rate };
+    }
+
+    // Our node sends the render of what it is given. It is judged against the render of the
+    // microphone as recorded beside it: audio the player or the graph lost on the way to the
+    // microphone (the machine's doing) is missing from both, and only our node's own faults differ.
+    // Where the quantum changed (seconds into what was played), PipeWire's own streams shift the
+    // audio, with or without our node (pw-loopback in its place does the same): there the stream
+    // may shift once and that stretch differ.
+    void expectGatedAsRendered (const juce::AudioBuffer<float>& played, const Recording& recording,
+                                const std::vector<std::string>& options, juce::Range<double> quantumChange = {})
+    {
+        // The machine's part, reported only: how the microphone holds what was played.
+        match ("microphone vs played", played, played, recording.microphone);
+
+        const auto [microphone, leadIn] = playedPart (recording.microphone);
+        const auto rendered = render (writeInput ("microphone.wav", microphone), options);
+        ASSERT_GT (rendered.getNumSamples(), 0);
+        const auto gated = match ("live vs render", microphone, rendered, recording.gated);
+
+        // A half second may differ when it overlaps the change, give or take the few quanta
+        // between handing audio to the graph and its playing.
+        const auto changing = quantumChange.isEmpty() ? juce::Range<double>() : (quantumChange + leadIn).expanded (0.1);
+        for (const auto at : gated.differing)
+            EXPECT_TRUE (changing.intersects ({ at, at + 0.5 })) << "live and render differ at " << at << " s";
+        for (const auto at : gated.shifts)
+            EXPECT_TRUE (changing.intersects ({ at - 0.5, at + 0.5 })) << "the live stream shifts at " << at << " s";
+        EXPECT_LE (gated.shifts.size(), quantumChange.isEmpty() ? 0u : 1u);
     }
 
     PipeWireRig rig;
-    juce::File recording;
-    std::unique_ptr<Program> recorder;
+    std::unique_ptr<TestStream> microphoneRecorder, gatedRecorder;
 };
 
 TEST_F (LivePipeWire, CarriesTheSameAudioAsTheRenderer)
 {
     const auto input = live::speechOverRoomTone (4.0, 0.5, 3.5);
-    const auto file = writeInput ("speech.wav", input);
     auto live = startLive (settings);
     startRecording();
-    play (file);
-    const auto recorded = stopRecording();
-    expectSameAsRender (input, render (file, settings), recorded);
+    play (input);
+    expectGatedAsRendered (input, stopRecording(), settings);
 
     // The lookahead is reported as the source's latency.
     const auto lookahead = live->text().fromFirstOccurrenceOf ("lookahead ", false, false).getIntValue();
@@ -154,18 +214,17 @@ TEST_F (LivePipeWire, FollowsAQuantumChangeWithoutAGlitch)
 {
     rig.run ({ "pw-metadata", "-n", "settings", "0", "clock.force-quantum", "256" });
     const auto input = live::speechOverRoomTone (4.0, 0.5, 3.5);
-    const auto file = writeInput ("speech.wav", input);
     auto live = startLive (settings);
     startRecording();
 
-    std::thread player ([&] { play (file); });
+    const auto player = TestStream::play ("test-mic", input);
     juce::Thread::sleep (1800);
+    // The change lands between what the player had handed to the graph before and after it.
+    const auto handedBefore = player->frames();
     rig.run ({ "pw-metadata", "-n", "settings", "0", "clock.force-quantum", "1024" });
-    player.join();
-    const auto recorded = stopRecording();
-    // PipeWire's path shifts the stream where the quantum changes; the change may straddle two
-    // half seconds, and the stream shifts once.
-    expectSameAsRender (input, render (file, settings), recorded, 0, 2);
+    const juce::Range<double> change (handedBefore / live::rate, player->frames() / live::rate);
+    finishPlaying (*player);
+    expectGatedAsRendered (input, stopRecording(), settings, change);
     live->signal (SIGINT);
     EXPECT_EQ (live->waitForExit (10.0), 0);
 }
@@ -173,18 +232,15 @@ TEST_F (LivePipeWire, FollowsAQuantumChangeWithoutAGlitch)
 TEST_F (LivePipeWire, WaitsForALostSourceAndCarriesOnWhenItReturns)
 {
     const auto input = live::speechOverRoomTone (3.0, 0.3, 2.7);
-    const auto file = writeInput ("speech.wav", input);
     auto live = startLive (settings);
-    startRecording();
 
     ASSERT_TRUE (rig.removeNode ("test-mic"));
     ASSERT_TRUE (live->waitForText ("source lost", 10.0)) << live->text();
     ASSERT_TRUE (rig.createMicrophone ("test-mic"));
     ASSERT_TRUE (live->waitForText ("source back", 10.0)) << live->text();
-    juce::Thread::sleep (300);
-    play (file);
-    const auto recorded = stopRecording();
-    expectSameAsRender (input, render (file, settings), recorded);
+    startRecording();
+    play (input);
+    expectGatedAsRendered (input, stopRecording(), settings);
 
     live->signal (SIGINT);
     EXPECT_EQ (live->waitForExit (10.0), 0);
@@ -223,10 +279,9 @@ TEST_F (LivePipeWire, LearnsAThresholdThatGatesTheRoom)
 {
     // The room alone first, then speech over it, as the prompts ask.
     const auto material = live::speechOverRoomTone (5.5, 2.5, 5.5, -50.0f, 7);
-    const auto file = writeInput ("learn.wav", material);
     auto live = startLive ({ "--learn", "2", "--preset", "Init" });
     ASSERT_TRUE (live->waitForText ("learn: quiet", 5.0)) << live->text();
-    play (file);
+    play (material);
     ASSERT_TRUE (live->waitForText ("learn: threshold", 10.0)) << live->text();
 
     const auto line = live->text().fromFirstOccurrenceOf ("learn: threshold ", false, false);
@@ -240,15 +295,12 @@ TEST_F (LivePipeWire, LearnsAThresholdThatGatesTheRoom)
 
     // The settings it chose gate the room and pass the speech, as a render with them does.
     const auto input = live::speechOverRoomTone (4.0, 0.5, 3.5, -50.0f, 8);
-    const auto speech = writeInput ("speech.wav", input);
     startRecording();
-    play (speech);
-    const auto recorded = stopRecording();
-    expectSameAsRender (input,
-                        render (speech, { "--preset", "Init", "--set", "threshold=" + juce::String (threshold, 1).toStdString(),
-                                          "--set", "hysteresis=" + juce::String (hysteresis, 1).toStdString(), "--set",
-                                          "range=" + juce::String (range, 1).toStdString() }),
-                        recorded);
+    play (input);
+    expectGatedAsRendered (input, stopRecording(),
+                           { "--preset", "Init", "--set", "threshold=" + juce::String (threshold, 1).toStdString(), "--set",
+                             "hysteresis=" + juce::String (hysteresis, 1).toStdString(), "--set",
+                             "range=" + juce::String (range, 1).toStdString() });
     live->signal (SIGINT);
     EXPECT_EQ (live->waitForExit (10.0), 0);
 }
