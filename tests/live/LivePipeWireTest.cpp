@@ -1,5 +1,6 @@
 #include "live/LiveAudio.h"
 #include "live/PipeWireRig.h"
+#include "live/StallWatch.h"
 #include "live/TestStream.h"
 
 #include <gtest/gtest.h>
@@ -80,10 +81,16 @@ protected:
         return live::readWav (output);
     }
 
-    // Where the half seconds that differ, and those where the stream shifts, begin (in seconds).
+    // The half seconds that differ, and those where the stream shifts: where they begin (in
+    // seconds of the reference) and the recorded frames they were compared with.
+    struct Piece
+    {
+        double at;
+        juce::Range<int> recorded;
+    };
     struct Match
     {
-        std::vector<double> differing, shifts;
+        std::vector<Piece> differing, shifts;
     };
 
     // How `recorded` holds `reference` (`input` before it went through the gate, or itself): half a
@@ -97,7 +104,7 @@ protected:
         if (! offset.has_value() || *offset + reference.getNumSamples() > recorded.getNumSamples())
         {
             ADD_FAILURE() << what << ": the speech is not in the recording";
-            return { { 0.0 }, {} };
+            return { { { 0.0, {} } }, {} };
         }
 
         const auto piece = (int) (0.5 * live::rate);
@@ -108,10 +115,11 @@ protected:
             const auto aligned = live::alignPiece (reference, recorded, start, piece, lag);
             const auto compared = live::compare (input, reference, recorded, aligned, start, piece);
             const auto matches = compared.decisionsDiffering == 0 && compared.differenceDb < -50.0;
+            const Piece here { start / live::rate, { aligned + start, aligned + start + piece } };
             if (! matches)
-                result.differing.push_back (start / live::rate);
+                result.differing.push_back (here);
             else if (aligned != lag)
-                result.shifts.push_back (start / live::rate);
+                result.shifts.push_back ({ here.at, here.recorded.withStart (here.recorded.getStart() - piece) });
             if (matches)
             {
                 lag = aligned;
@@ -151,10 +159,11 @@ protected:
 
     // Our node sends the render of what it is given. It is judged against the render of the
     // microphone as recorded beside it: audio the player or the graph lost on the way to the
-    // microphone (the machine's doing) is missing from both, and only our node's own faults differ.
-    // Where the quantum changed (seconds into what was played), PipeWire's own streams shift the
-    // audio, with or without our node (pw-loopback in its place does the same): there the stream
-    // may shift once and that stretch differ.
+    // microphone is missing from both. A half second of the gated recording may still differ, or
+    // the stream shift, where the machine stalled the real-time threads while the graph carried
+    // it, and (`quantumChange`, seconds into what was played) where the quantum changed: PipeWire's
+    // own streams shift the audio there, with or without our node (pw-loopback in its place does
+    // the same). Anywhere else, a difference is our node's.
     void expectGatedAsRendered (const juce::AudioBuffer<float>& played, const Recording& recording,
                                 const std::vector<std::string>& options, juce::Range<double> quantumChange = {})
     {
@@ -166,17 +175,33 @@ protected:
         ASSERT_GT (rendered.getNumSamples(), 0);
         const auto gated = match ("live vs render", microphone, rendered, recording.gated);
 
-        // A half second may differ when it overlaps the change, give or take the few quanta
-        // between handing audio to the graph and its playing.
+        // Around the change, give or take the few quanta between handing audio to the graph and its playing.
         const auto changing = quantumChange.isEmpty() ? juce::Range<double>() : (quantumChange + leadIn).expanded (0.1);
-        for (const auto at : gated.differing)
-            EXPECT_TRUE (changing.intersects ({ at, at + 0.5 })) << "live and render differ at " << at << " s";
-        for (const auto at : gated.shifts)
-            EXPECT_TRUE (changing.intersects ({ at - 0.5, at + 0.5 })) << "the live stream shifts at " << at << " s";
-        EXPECT_LE (gated.shifts.size(), quantumChange.isEmpty() ? 0u : 1u);
+        // From the cycle before the piece's first frame reached the recorder to the one after its last.
+        const auto machineStalled = [&] (juce::Range<int> frames) {
+            const auto from = gatedRecorder->timeOf (frames.getStart()), to = gatedRecorder->timeOf (frames.getEnd() - 1);
+            return to > 0.0 && stalls.stalledDuring ({ from - 0.1, to + 0.1 });
+        };
+        auto shiftsAtTheChange = 0;
+        for (const auto& piece : gated.differing)
+        {
+            const auto excused = changing.intersects ({ piece.at, piece.at + 0.5 }) || machineStalled (piece.recorded);
+            std::printf ("  the half second at %.1f s differs %s\n", piece.at,
+                         changing.intersects ({ piece.at, piece.at + 0.5 }) ? "where the quantum changed"
+                         : excused ? "while the machine stalled" : "for no reason but our node");
+            EXPECT_TRUE (excused) << "live and render differ at " << piece.at << " s";
+        }
+        for (const auto& piece : gated.shifts)
+            if (! changing.intersects ({ piece.at - 0.5, piece.at + 0.5 }) && ! machineStalled (piece.recorded))
+                ADD_FAILURE() << "the live stream shifts at " << piece.at << " s";
+            else if (! machineStalled (piece.recorded))
+                ++shiftsAtTheChange;
+        EXPECT_LE (shiftsAtTheChange, 1);
+        std::printf ("the machine stalled real-time threads %d times in this test\n", stalls.stallCount());
     }
 
     PipeWireRig rig;
+    StallWatch stalls;
     std::unique_ptr<TestStream> microphoneRecorder, gatedRecorder;
 };
 

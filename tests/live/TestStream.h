@@ -7,12 +7,13 @@
 
 #include <atomic>
 #include <memory>
+#include <time.h>
+#include <vector>
 
-// The test's own player and recorder, in this process. pw-cat runs its stream's cycle on its
-// main thread and reads or writes the file there: on a busy machine that thread wakes too late,
-// the graph plays silence or drops audio, and the recording differs from the render for reasons
-// that have nothing to do with our node. These hold the audio in memory and run their cycle on
-// PipeWire's real-time data thread, as `pallix live` does.
+// The test's own player and recorders, in this process. They hold the audio in memory, run their
+// cycle on PipeWire's real-time data thread as `pallix live` does, and a recorder notes when each
+// cycle reached it, so that a difference in what it took can be set beside what the machine did
+// at that moment.
 class TestStream
 {
 public:
@@ -48,6 +49,15 @@ public:
     // A player: every frame handed to the graph, and the graph back for more after the last.
     bool finished() const noexcept { return position.load() >= audio.getNumSamples() && cyclesAfterEnd.load() >= 2; }
 
+    // When a recorder took frame `frame`, in seconds of CLOCK_MONOTONIC; 0 before it has.
+    double timeOf (int frame) const
+    {
+        for (int i = 0; i < cycles.load(); ++i)
+            if (timeline[(size_t) i].frames > frame)
+                return timeline[(size_t) i].seconds;
+        return 0.0;
+    }
+
     // Disconnects; a recorder's audio is then what it took, from its first cycle on.
     juce::AudioBuffer<float> stop()
     {
@@ -69,7 +79,8 @@ public:
 private:
     static constexpr double rate = 48000.0;
 
-    TestStream (int channels, int capacity) : audio (juce::jlimit (1, 2, channels), juce::jmax (1, capacity))
+    TestStream (int channels, int capacity)
+        : audio (juce::jlimit (1, 2, channels), juce::jmax (1, capacity)), timeline ((size_t) capacity / 64 + 1)
     {
         pw_init (nullptr, nullptr);
         loop = pw_thread_loop_new ("test-stream", nullptr);
@@ -161,10 +172,25 @@ private:
             taken = juce::jmax (taken, count);
         }
         self.position.store (start + taken);
+        if (self.cycles.load() < (int) self.timeline.size())
+        {
+            timespec now {};
+            clock_gettime (CLOCK_MONOTONIC, &now);
+            self.timeline[(size_t) self.cycles.load()] = { start + taken, (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec };
+            self.cycles.fetch_add (1);
+        }
         pw_stream_queue_buffer (self.stream, buffer);
     }
 
     juce::AudioBuffer<float> audio;
+    // A recorder's frames so far at the end of each cycle, and when that was.
+    struct Cycle
+    {
+        int frames = 0;
+        double seconds = 0.0;
+    };
+    std::vector<Cycle> timeline;
+    std::atomic<int> cycles { 0 };
     pw_thread_loop* loop = nullptr;
     pw_context* context = nullptr;
     pw_core* core = nullptr;
