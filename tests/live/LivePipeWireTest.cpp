@@ -112,7 +112,8 @@ protected:
         auto worstDb = -200.0;
         for (int start = 0; start + piece <= reference.getNumSamples(); start += piece)
         {
-            const auto aligned = live::alignPiece (reference, recorded, start, piece, lag);
+            // Within three of the largest quanta: a stall may cost the graph two cycles.
+            const auto aligned = live::alignPiece (reference, recorded, start, piece, lag, 6144);
             const auto compared = live::compare (input, reference, recorded, aligned, start, piece);
             const auto matches = compared.decisionsDiffering == 0 && compared.differenceDb < -50.0;
             const Piece here { start / live::rate, { aligned + start, aligned + start + piece } };
