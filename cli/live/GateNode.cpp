@@ -1,5 +1,7 @@
 #include "cli/live/GateNode.h"
 
+#include "cli/live/BufferPlanes.h"
+
 #include <spa/param/audio/format-utils.h>
 #include <spa/pod/builder.h>
 
@@ -9,7 +11,7 @@ namespace pallix
 {
 namespace
 {
-constexpr int maxChannels = 2;
+constexpr int maxChannels = BufferPlanes::maxChannels;
 
 // Planar float, the graph's own rate (none is asked for), mono or front left and right.
 const spa_pod* audioFormat (spa_pod_builder& builder, int channels)
@@ -133,43 +135,20 @@ void GateNode::onProcess (void* data)
     auto* in = pw_stream_dequeue_buffer (self.capture);
     auto* out = pw_stream_dequeue_buffer (self.source);
 
-    const float* inputs[maxChannels] {};
-    float* outputs[maxChannels] {};
-    auto inputChannels = 0, outputChannels = 0;
-    uint32_t frames = 0;
-    if (in != nullptr && in->buffer->n_datas > 0 && in->buffer->datas[0].chunk != nullptr)
-    {
-        frames = in->buffer->datas[0].chunk->size / sizeof (float);
-        for (uint32_t c = 0; c < in->buffer->n_datas && c < maxChannels; ++c)
-        {
-            const auto& plane = in->buffer->datas[c];
-            if (plane.data == nullptr || plane.chunk->size / sizeof (float) < frames)
-                break;
-            inputs[inputChannels++] = SPA_PTROFF (plane.data, plane.chunk->offset, const float);
-        }
-    }
-    if (out != nullptr)
-        for (uint32_t c = 0; c < out->buffer->n_datas && c < maxChannels; ++c)
-        {
-            const auto& plane = out->buffer->datas[c];
-            if (plane.data == nullptr)
-                break;
-            frames = std::min (frames, plane.maxsize / (uint32_t) sizeof (float));
-            outputs[outputChannels++] = static_cast<float*> (plane.data);
-        }
-
-    if (frames > 0)
-        self.bridge.process (inputChannels > 0 ? inputs : nullptr, inputChannels, outputs, outputChannels, (int) frames);
+    const auto planes = BufferPlanes::of (in != nullptr ? in->buffer : nullptr, out != nullptr ? out->buffer : nullptr);
+    if (planes.frames > 0)
+        self.bridge.process (planes.inputChannels > 0 ? planes.input : nullptr, planes.inputChannels, planes.output,
+                             planes.outputChannels, planes.frames, planes.inputFrames);
 
     if (out != nullptr)
     {
         for (uint32_t c = 0; c < out->buffer->n_datas; ++c)
-        {
-            auto& chunk = *out->buffer->datas[c].chunk;
-            chunk.offset = 0;
-            chunk.stride = sizeof (float);
-            chunk.size = c < (uint32_t) outputChannels ? frames * (uint32_t) sizeof (float) : 0;
-        }
+            if (auto* chunk = out->buffer->datas[c].chunk)
+            {
+                chunk->offset = 0;
+                chunk->stride = sizeof (float);
+                chunk->size = c < (uint32_t) planes.outputChannels ? (uint32_t) planes.frames * (uint32_t) sizeof (float) : 0;
+            }
         pw_stream_queue_buffer (self.source, out);
     }
     if (in != nullptr)

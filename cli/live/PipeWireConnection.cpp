@@ -27,8 +27,12 @@ std::variant<std::unique_ptr<PipeWireConnection>, Problem> PipeWireConnection::o
     initialisePipeWire();
     std::unique_ptr<PipeWireConnection> connection (new PipeWireConnection());
     connection->mainLoop = pw_main_loop_new (nullptr);
+    // The real-time client configuration, as PipeWire's own players use: the default one leaves
+    // the data thread at normal priority, where anything else the machine runs delays it past
+    // its deadline and the graph drops our cycle.
     if (connection->mainLoop != nullptr)
-        connection->context = pw_context_new (pw_main_loop_get_loop (connection->mainLoop), nullptr, 0);
+        connection->context = pw_context_new (pw_main_loop_get_loop (connection->mainLoop),
+                                              pw_properties_new (PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
     if (connection->context == nullptr)
         return Problem { exitNoPipeWire, "cannot start a PipeWire client: " + juce::String (std::strerror (errno)) };
 

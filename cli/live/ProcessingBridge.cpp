@@ -27,7 +27,7 @@ bool ProcessingBridge::prepare (double rate, int numChannels)
 }
 
 void ProcessingBridge::process (const float* const* input, int inputChannels, float* const* output,
-                                int outputChannels, int numFrames) noexcept
+                                int outputChannels, int numFrames, const int* inputFrames) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
     if (! ready.load())
@@ -38,23 +38,27 @@ void ProcessingBridge::process (const float* const* input, int inputChannels, fl
     }
 
     for (int offset = 0; offset < numFrames; offset += maximumBlock)
-        processPiece (input, inputChannels, output, outputChannels, offset, juce::jmin (maximumBlock, numFrames - offset));
+        processPiece (input, inputChannels, inputFrames, output, outputChannels, offset,
+                      juce::jmin (maximumBlock, numFrames - offset));
     frames.fetch_add (numFrames, std::memory_order_relaxed);
 }
 
-void ProcessingBridge::processPiece (const float* const* input, int inputChannels, float* const* output,
-                                     int outputChannels, int offset, int count) noexcept
+void ProcessingBridge::processPiece (const float* const* input, int inputChannels, const int* inputFrames,
+                                     float* const* output, int outputChannels, int offset, int count) noexcept
 {
     for (int c = 0; c < channels; ++c)
     {
         auto* destination = block.getWritePointer (c);
-        if (input == nullptr || inputChannels <= 0)
-            std::fill (destination, destination + count, 0.0f);
-        else
+        auto copied = 0;
+        if (input != nullptr && inputChannels > 0)
         {
-            const auto* source = input[juce::jmin (c, inputChannels - 1)] + offset;
-            std::copy (source, source + count, destination);
+            const auto from = juce::jmin (c, inputChannels - 1);
+            const auto held = inputFrames != nullptr ? inputFrames[from] : offset + count;
+            copied = juce::jlimit (0, count, held - offset);
+            if (copied > 0)
+                std::copy (input[from] + offset, input[from] + offset + copied, destination);
         }
+        std::fill (destination + copied, destination + count, 0.0f);
     }
 
     if (auto* tap = inputTap.load())

@@ -31,9 +31,11 @@ public:
 
     // Data thread. `input` may be null (no data this cycle: silence in) and so may `output`
     // (nobody takes ours: the gate still runs, for the meters and learning). Channels beyond
-    // the prepared ones are ignored; missing input channels repeat the first.
+    // the prepared ones are ignored; missing input channels repeat the first. With
+    // `inputFrames`, input channel c holds that many frames (its pointer may be null when it
+    // holds none), and silence follows them.
     void process (const float* const* input, int inputChannels, float* const* output, int outputChannels,
-                  int numFrames) noexcept;
+                  int numFrames, const int* inputFrames = nullptr) noexcept;
 
     // Main thread: raw input goes to `tap` as well, until it is set back to null.
     void setTap (InputTap* tap) noexcept { inputTap.store (tap); }
@@ -42,8 +44,8 @@ public:
     juce::int64 framesProcessed() const noexcept { return frames.load (std::memory_order_relaxed); }
 
 private:
-    void processPiece (const float* const* input, int inputChannels, float* const* output, int outputChannels,
-                       int offset, int count) noexcept;
+    void processPiece (const float* const* input, int inputChannels, const int* inputFrames, float* const* output,
+                       int outputChannels, int offset, int count) noexcept;
 
     gate::GateProcessor& processor;
     juce::AudioBuffer<float> block;

@@ -8,7 +8,7 @@
 
 namespace gate
 {
-void ScreenFeed::prepare (double sampleRate) noexcept
+void ScreenFeed::prepare (double sampleRate)
 {
     columnLength = std::max (1, (int) (sampleRate / columnsPerSecond));
     const auto decay = onePoleCoefficient (0.07f, (float) sampleRate);

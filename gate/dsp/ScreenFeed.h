@@ -26,7 +26,8 @@ public:
     // The screen scrolls by this many columns a second, whatever the sample rate.
     static constexpr double columnsPerSecond = 120.0;
 
-    void prepare (double sampleRate) noexcept;
+    // Off the audio thread: the envelopes' tables are made, under a lock, on first use.
+    void prepare (double sampleRate);
 
     // Once per sample, after the output sample is written.
     void push (float inputPeak, float outputPeak, float displayedGainDb, bool open) noexcept

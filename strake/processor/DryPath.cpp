@@ -47,15 +47,6 @@ void DryPath::glideToLatency (int latency)
         line.setDelay (latency, crossfadeLength);
 }
 
-void DryPath::ensureCapacity (int numSamples)
-{
-    if (numSamples <= dry.getNumSamples())
-        return;
-
-    dry.setSize (dry.getNumChannels(), numSamples, false, false, true);
-    substituteDry.setSize (substituteDry.getNumChannels(), numSamples, false, false, true);
-}
-
 void DryPath::push (const juce::AudioBuffer<float>& main, int numSamples)
 {
     line.processBlock (main.getArrayOfReadPointers(), dry.getArrayOfWritePointers(), channelsFor (main), numSamples);

@@ -34,8 +34,6 @@ public:
     // While bypassed: glides to the product's latency, so the host's compensation still fits.
     void glideToLatency (int latency);
 
-    // The only allocation on the audio path: a host that breaks its block-size promise.
-    void ensureCapacity (int numSamples);
     int channelsFor (const juce::AudioBuffer<float>& main) const noexcept
     {
         return juce::jmin (dry.getNumChannels(), main.getNumChannels());

@@ -152,8 +152,9 @@ void StrakeProcessor::prepareToPlay (double sr, int maximumBlockSize)
     preparing.store (true);
     processorLayoutsChanged();
 
+    preparedBlockSize = juce::jmax (1, maximumBlockSize);
     if (options.allowMonoToStereo)
-        sidechainCopy.setSize (2, juce::jmax (1, maximumBlockSize));
+        sidechainCopy.setSize (2, preparedBlockSize);
 
     dryPath.prepare (sr, getMainBusNumOutputChannels(), maximumBlockSize, largestLatency (sr), isBypassed(),
                      deltaOn.load());
@@ -226,6 +227,23 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (auto c = getTotalNumInputChannels(); c < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
         buffer.clear (c, 0, numSamples);
 
+    if (numSamples <= preparedBlockSize)
+        return processPiece (buffer, hostPosition, now);
+
+    // A host that sends more than it prepared us for (some do, in offline bounces) gets the
+    // block worked through in prepared-size pieces, exactly as if it had sent those: nothing
+    // on the audio thread grows to fit.
+    for (int offset = 0; offset < numSamples; offset += preparedBlockSize)
+    {
+        pieceView.setDataToReferTo (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset,
+                                    juce::jmin (preparedBlockSize, numSamples - offset));
+        processPiece (pieceView, hostPosition >= 0 ? hostPosition + offset : -1, now);
+    }
+}
+
+void StrakeProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::int64 hostPosition, juce::uint32 now)
+{
+    const auto numSamples = buffer.getNumSamples();
     referToChannels (mainView, buffer, 0, busChannels.mainOutput);
     auto& main = mainView;
     auto* sidechain = usesSidechain() ? takeSidechainView (buffer) : nullptr;
@@ -235,7 +253,6 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         // The sidechain shares buffer channels with output channel 1: keep a copy first.
         if (sidechain != nullptr)
         {
-            sidechainCopy.setSize (2, numSamples, false, false, true);
             for (int c = 0; c < juce::jmin (2, sidechain->getNumChannels()); ++c)
                 sidechainCopy.copyFrom (c, 0, *sidechain, c, 0, numSamples);
             sidechainView.setDataToReferTo (sidechainCopy.getArrayOfWritePointers(),
@@ -245,7 +262,6 @@ void StrakeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         main.copyFrom (1, 0, main, 0, 0, numSamples);
     }
 
-    dryPath.ensureCapacity (numSamples);
     sanitise (main);
     if (sidechain != nullptr)
         sanitise (*sidechain);

@@ -144,6 +144,8 @@ private:
     // processBlock steps, in signal order.
     // `now` is the millisecond clock read once at the top of the block.
     void restartAfterReset (juce::uint32 now);
+    // The rest of processBlock, on at most the prepared block size.
+    void processPiece (juce::AudioBuffer<float>& buffer, juce::int64 hostPosition, juce::uint32 now);
     void handleLongPause (juce::int64 hostPosition, juce::uint32 now);
     juce::AudioBuffer<float>* takeSidechainView (juce::AudioBuffer<float>& buffer);
     bool isBypassed() const noexcept { return bypassedByHost || bypassParameter->get(); }
@@ -175,8 +177,9 @@ private:
     std::vector<int> openGestures;
 
     // Views of the host's block, kept so that a block constructs and frees no buffer objects.
-    juce::AudioBuffer<float> mainView, sidechainView;
+    juce::AudioBuffer<float> mainView, sidechainView, pieceView;
     juce::AudioBuffer<float> sidechainCopy;
+    int preparedBlockSize = 1;
     DryPath dryPath;
     std::atomic<bool> deltaOn { false }, matchOn { false };
     bool compareOn = false, matchBeforeCompare = false;

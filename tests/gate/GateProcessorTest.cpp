@@ -6,6 +6,13 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+
+namespace juce
+{
+// JUCE's own queue pump; the test build has no modal loops to run it through.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -241,15 +248,16 @@ TEST (GatePipeline, AMonoSidechainKeysBothChannels)
         EXPECT_NEAR (ratioDb (output, input, c, 12000, 11000, 96), 0.0f, 0.05f) << c;
 }
 
-// The key's channels are cleaned only while the external key is on; off, the gate never reads
-// them, so whatever they hold cannot reach the output.
+// The key's channels are cleaned only while the external key is on: a sample that is not a
+// number or is infinite counts as a silent one, whether the key around it holds the gate shut or
+// open. Off, the gate never reads them, so whatever they hold cannot reach the output.
 TEST (GatePipeline, ABadKeyIsCleanedWhenUsedAndIgnoredWhenNot)
 {
-    const auto withKey = [] (float keySample) {
+    const auto withKey = [] (float keySample, float around) {
         auto input = harness::signal (12000, 0.001f, 4);
         for (int c = 2; c < 4; ++c)
             for (int i = 0; i < input.getNumSamples(); ++i)
-                input.setSample (c, i, i % 97 == 0 ? keySample : 0.5f);
+                input.setSample (c, i, i % 97 == 0 ? keySample : around);
         return input;
     };
 
@@ -261,18 +269,26 @@ TEST (GatePipeline, ABadKeyIsCleanedWhenUsedAndIgnoredWhenNot)
             return rig.run (input);
         };
 
-        const auto clean = run (withKey (0.5f));
-        for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        for (const auto around : { 0.0f, 0.5f })
         {
-            const auto output = run (withKey (bad));
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < output.getNumSamples(); ++i)
-                    ASSERT_TRUE (std::isfinite (output.getSample (c, i))) << external << " " << i;
-            if (! external)
-                for (int i = 0; i < output.getNumSamples(); ++i)
-                    ASSERT_EQ (output.getSample (0, i), clean.getSample (0, i)) << i;
+            const auto silent = run (withKey (0.0f, around));
+            for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                    -std::numeric_limits<float>::infinity() })
+            {
+                const auto output = run (withKey (bad, around));
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < output.getNumSamples(); ++i)
+                        ASSERT_EQ (output.getSample (c, i), silent.getSample (c, i))
+                            << "external " << external << ", key " << around << " around " << bad << ", sample " << i;
+            }
         }
     }
+
+    // A loud sample where the bad ones were opens the shut gate: the comparison above would see it.
+    GateRig rig (48000.0, 512, true);
+    rig.set ("externalSc", 1.0f).prepare();
+    const auto input = withKey (0.5f, 0.0f);
+    EXPECT_GT (ratioDb (rig.run (input), input, 0, 6000, 6000, 96), -6.0f);
 }
 
 TEST (GatePipeline, ReleaseAtItsMinimumMeansAutoReleaseWhateverTheFlagSays)
@@ -365,4 +381,172 @@ TEST (GatePipeline, OneBlockRunsWithOneValueOfEachParameter)
     // the Classic key with the Ducker's gain would duck on its own input.
     for (int i = rig.blockSize; i < change + rig.blockSize; ++i)
         ASSERT_EQ (output.getSample (0, i), 0.5f) << i;
+}
+
+// The dry path glides to a new lookahead with the gate: at Mix 0 the gate's output is its
+// delayed input, so Delta (wet minus dry) is silence once both lines have moved, and bypass
+// plays the input at the new latency.
+TEST (GatePipeline, TheDryPathFollowsALookaheadChangeInDeltaAndBypass)
+{
+    struct Case
+    {
+        const char* name;
+        bool delta, bypass, fromMessageThread;
+    };
+    const Case cases[] = { { "Delta, automated", true, false, false },
+                           { "Delta, from the editor", true, false, true },
+                           { "bypass, automated", false, true, false } };
+
+    for (const auto& c : cases)
+    {
+        GateRig rig;
+        rig.set ({ { "mix", 0.0f }, { "lookahead", 2.0f }, { "bypass", c.bypass ? 1.0f : 0.0f } });
+        rig.processor.setDelta (c.delta);
+        rig.prepare();
+
+        const auto input = harness::signal (24000, 0.5f);
+        const int change = 8192; // a block boundary, long after the bypass ramp
+        const auto output = rig.run (input, [&] (int start) {
+            if (start != change)
+                return;
+            if (c.fromMessageThread)
+                rig.set ("lookahead", 6.0f);
+            else
+                setSilently (rig.processor, "lookahead", 6.0f);
+        });
+        EXPECT_EQ (rig.processor.getLatencySamples(), 288) << c.name;
+
+        // Both lines cross over within 10 ms (480 samples) of the block that finds the change.
+        for (int i = change + rig.blockSize + 480; i < input.getNumSamples(); ++i)
+        {
+            const auto expected = c.delta ? 0.0f : input.getSample (0, i - 288);
+            ASSERT_NEAR (output.getSample (0, i), expected, 1.0e-6f) << c.name << ", sample " << i;
+        }
+    }
+}
+
+// A latency found on the audio thread reaches the host through the message thread's timer,
+// never from the audio thread itself.
+TEST (GatePipeline, AnAutomatedLookaheadReachesTheHostFromTheMessageThread)
+{
+    struct HostSide : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                heard.push_back ({ processor->getLatencySamples(), juce::MessageManager::existsAndIsCurrentThread() });
+        }
+        std::vector<std::pair<int, bool>> heard; // the latency, and whether on the message thread
+    };
+
+    GateRig rig;
+    rig.prepare();
+    ASSERT_EQ (rig.processor.getLatencySamples(), 96);
+    HostSide host;
+    rig.processor.addListener (&host);
+
+    std::thread audio ([&] {
+        setSilently (rig.processor, "lookahead", 6.0f);
+        rig.run (harness::signal (4096, 0.5f));
+    });
+    audio.join();
+    EXPECT_TRUE (host.heard.empty()) << "the audio thread told the host itself";
+
+    // The timer's period is 30 ms; a busy machine may hold the message thread far longer.
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (host.heard.empty() && juce::Time::getMillisecondCounter() < deadline)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    rig.processor.removeListener (&host);
+
+    ASSERT_EQ (host.heard.size(), 1u);
+    EXPECT_EQ (host.heard[0].first, 288);
+    EXPECT_TRUE (host.heard[0].second);
+}
+
+// Each key filter recomputes whenever its cutoff moves inside its range, not only when it
+// enters or leaves the path: heard through Listen, the key after the move is the key of a gate
+// that had the new cutoff all along, whatever the block size.
+TEST (GatePipeline, EveryMoveOfAKeyFilterChangesWhatTheKeyPasses)
+{
+    struct Case
+    {
+        const char* filter;
+        float from, to;
+    };
+    const Case cases[] = { { "scLowCut", 100.0f, 300.0f },
+                           { "scLowCut", 1200.0f, 150.0f },
+                           { "scHighCut", 5000.0f, 1000.0f },
+                           { "scHighCut", 400.0f, 3000.0f } };
+    const auto input = harness::signal (14400, 0.5f);
+    const int change = 4800;
+
+    for (const auto blockSize : { 1, 37, 512, 4096 })
+        for (const auto& c : cases)
+        {
+            const auto listenThrough = [&] (float cutoff, bool moves) {
+                GateRig rig (48000.0, blockSize);
+                rig.set ({ { "listen", 1.0f }, { "lookahead", 0.0f }, { c.filter, cutoff } }).prepare();
+                return rig.run (input, [&] (int start) {
+                    if (moves && start <= change && change < start + blockSize)
+                        setSilently (rig.processor, c.filter, c.to);
+                });
+            };
+            const auto moved = listenThrough (c.from, true);
+            const auto alwaysThere = listenThrough (c.to, false);
+            const auto neverMoved = listenThrough (c.from, false);
+
+            // 50 ms after the move, what the filter held from before has died away.
+            const int settled = change + blockSize + 2400;
+            const auto n = input.getNumSamples() - settled;
+            juce::AudioBuffer<float> difference (1, n), apart (1, n);
+            for (int i = 0; i < n; ++i)
+            {
+                difference.setSample (0, i, moved.getSample (0, settled + i) - alwaysThere.getSample (0, settled + i));
+                apart.setSample (0, i, neverMoved.getSample (0, settled + i) - alwaysThere.getSample (0, settled + i));
+            }
+            const auto keyDb = harness::rmsDb (alwaysThere, 0, settled, n);
+            // The two cutoffs pass clearly different keys, and the moved filter passes the new one.
+            EXPECT_GT (harness::rmsDb (apart, 0, 0, n) - keyDb, -30.0f) << c.filter << " " << c.from;
+            EXPECT_LT (harness::rmsDb (difference, 0, 0, n) - keyDb, -100.0f)
+                << c.filter << " from " << c.from << " to " << c.to << " Hz in blocks of " << blockSize;
+        }
+}
+
+// Hold and release apply from the close after they change, even while nothing else moves.
+TEST (GatePipeline, ReleaseOrHoldChangedAloneWhileOpenShapesTheNextClose)
+{
+    struct Case
+    {
+        const char* parameter;
+        float from, to;
+    };
+    const Case cases[] = { { "release", 100.0f, 800.0f }, { "release", 800.0f, 20.0f },
+                           { "hold", 10.0f, 300.0f },     { "hold", 300.0f, 1.0f } };
+    const auto input = concatenate (harness::signal (24000, 0.5f), harness::signal (48000, 0.001f));
+    const int change = 12288; // the gate is open; the key falls at 24000
+
+    for (const auto& c : cases)
+    {
+        const auto close = [&] (float value, bool changes) {
+            GateRig rig;
+            rig.set ({ { "autoRelease", 0.0f }, { c.parameter, value } }).prepare();
+            return rig.run (input, [&] (int start) {
+                if (changes && start == change)
+                    setSilently (rig.processor, c.parameter, c.to);
+            });
+        };
+        const auto changed = close (c.from, true);
+        const auto setBefore = close (c.to, false);
+        const auto unchanged = close (c.from, false);
+
+        auto differsFromUnchanged = false;
+        for (int i = change; i < input.getNumSamples(); ++i)
+        {
+            ASSERT_EQ (changed.getSample (0, i), setBefore.getSample (0, i)) << c.parameter << " " << c.from << ", " << i;
+            differsFromUnchanged = differsFromUnchanged || changed.getSample (0, i) != unchanged.getSample (0, i);
+        }
+        EXPECT_TRUE (differsFromUnchanged) << c.parameter << " " << c.from;
+    }
 }

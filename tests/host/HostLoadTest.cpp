@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -271,6 +272,42 @@ TEST_F (HostedGate, OpensAndClosesTheEditor)
         EXPECT_EQ (editor->getHeight(), 620);
         instance->editorBeingDeleted (editor.get());
     }
+}
+
+// With External SC on, a key sample that is not a number or is infinite reaches the gate as a
+// silent one: a shut gate stays shut, exactly as with silence there.
+TEST_F (HostedGate, ABadKeySampleActsAsSilenceWithTheExternalKeyOn)
+{
+    const auto gateWithKey = [] (float keySample) {
+        auto plugin = createInstance();
+        EXPECT_TRUE (plugin->enableAllBuses());
+        for (auto* parameter : plugin->getParameters())
+            if (parameter->getName (64) == "External Sidechain")
+                parameter->setValueNotifyingHost (1.0f);
+        plugin->prepareToPlay (48000.0, 512);
+        letTheHostCatchUp();
+
+        // Main input well under the threshold; the key silent but for one sample in 97.
+        auto input = harness::signal (24000, 0.003f, 4);
+        for (int c = 2; c < 4; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (c, i, i % 97 == 0 ? keySample : 0.0f);
+        return harness::run (*plugin, input, 512);
+    };
+
+    const auto silent = gateWithKey (0.0f);
+    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity() })
+    {
+        const auto output = gateWithKey (bad);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (c, i), silent.getSample (c, i)) << bad << ", channel " << c << ", sample " << i;
+    }
+
+    // A loud sample there instead opens the gate, so a bad one taken for loud would show.
+    const auto opened = gateWithKey (0.5f);
+    EXPECT_GT (harness::rmsDb (opened, 0, 12000, 12000) - harness::rmsDb (silent, 0, 12000, 12000), 30.0f);
 }
 
 #if JUCE_WINDOWS

@@ -30,8 +30,8 @@ class WatchedAudioThread
 public:
     // `automate` plays the host's automation before each block, outside processBlock; what its
     // own calls do is kept apart, in automationCounts.
-    WatchedAudioThread (gate::GateProcessor& processorToRun, std::function<void (int block)> automate)
-        : processor (processorToRun), automation (std::move (automate))
+    WatchedAudioThread (gate::GateProcessor& processorToRun, int samplesPerBlock, std::function<void (int block)> automate)
+        : processor (processorToRun), blockLength (samplesPerBlock), automation (std::move (automate))
     {
         watch::resetCounts();
         watch::startRecordingCallSites();
@@ -54,13 +54,13 @@ public:
 private:
     void run()
     {
-        const auto input = harness::signal (blockSize * 64, 0.3f, 4);
-        juce::AudioBuffer<float> buffer (4, blockSize);
+        const auto input = harness::signal (blockLength * 64, 0.3f, 4);
+        juce::AudioBuffer<float> buffer (4, blockLength);
         juce::MidiBuffer midi;
         for (int block = 0; ! stop.load(); ++block)
         {
             for (int c = 0; c < 4; ++c)
-                buffer.copyFrom (c, 0, input, c, (block % 64) * blockSize, blockSize);
+                buffer.copyFrom (c, 0, input, c, (block % 64) * blockLength, blockLength);
 
             if (automation)
             {
@@ -81,6 +81,7 @@ private:
     }
 
     gate::GateProcessor& processor;
+    const int blockLength;
     std::function<void (int)> automation;
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
@@ -94,6 +95,8 @@ struct Scenario
     std::function<void (gate::GateProcessor&, int block)> automate;
     // One round of what the user does on the message thread, if anything.
     std::function<void (gate::GateProcessor&, int round)> userRound;
+    // What the host sends each block; more than it prepared for in some offline bounces.
+    int blockLength = blockSize;
 };
 
 // Lets timers fire and the editor paint, as the message thread does between a user's actions.
@@ -161,6 +164,13 @@ TEST (AudioThreadSafety, ProcessBlockNeitherAllocatesNorLocksInAnySession)
          {}},
         {"A/B, undo, redo, presets and state saves on the message thread", {}, sessionRound},
         {"the editor open and drawing", {}, {}},
+        {"blocks four times the prepared size, with the key and a lookahead moving",
+         [] (gate::GateProcessor& processor, int block)
+         {
+             processor.getParameterTree().getParameter ("externalSc")->setValueNotifyingHost (1.0f);
+             processor.getParameterTree().getParameter ("lookahead")->setValueNotifyingHost ((float) (block % 5) / 4.0f);
+         },
+         {}, 4 * blockSize},
     };
 
     for (const auto& scenario : scenarios)
@@ -173,7 +183,7 @@ TEST (AudioThreadSafety, ProcessBlockNeitherAllocatesNorLocksInAnySession)
         if (juce::String (scenario.name).contains ("editor"))
             editor = std::make_unique<DrawingEditor> (processor);
 
-        WatchedAudioThread audio (processor, scenario.automate ? [&] (int block)
+        WatchedAudioThread audio (processor, scenario.blockLength, scenario.automate ? [&] (int block)
                                                  { scenario.automate (processor, block); }
                                                                : std::function<void (int)>{});
         for (int round = 0; round < 60; ++round)

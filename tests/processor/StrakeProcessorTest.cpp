@@ -380,7 +380,7 @@ TEST_F (BaseFixture, BypassCompareSwitchesMatchOnAndRestoresIt)
     EXPECT_EQ (product.getBypassParameter()->getValue(), 0.0f);
 }
 
-TEST (BaseBlockSizes, BlocksLongerThanPreparedGrowTheDryPathAndStayAligned)
+TEST (BaseBlockSizes, BlocksLongerThanPreparedRunInPreparedPiecesAndStayAligned)
 {
     TestProduct product { 64, 0.5f };
     harness::prepare (product, rate, 64);
