@@ -50,7 +50,9 @@ void pinGraphicsLibraries()
 
     using GetModuleHandleExWFn = BOOL (WINAPI*) (DWORD, LPCWSTR, HMODULE*);
     if (auto* kernel = LoadLibraryW (L"kernel32.dll"))
-        if (auto pin = reinterpret_cast<GetModuleHandleExWFn> (GetProcAddress (kernel, "GetModuleHandleExW")))
+        // Through void*: GetProcAddress's generic function type casts to no particular one cleanly.
+        if (auto pin = reinterpret_cast<GetModuleHandleExWFn> (
+                reinterpret_cast<void*> (GetProcAddress (kernel, "GetModuleHandleExW"))))
             for (auto* name : { L"d2d1.dll", L"d3d11.dll", L"dxgi.dll", L"dcomp.dll", L"dwrite.dll" })
             {
                 HMODULE module = nullptr;
