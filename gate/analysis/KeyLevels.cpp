@@ -1,4 +1,4 @@
-#include "cli/analysis/KeyLevels.h"
+#include "gate/analysis/KeyLevels.h"
 
 #include <algorithm>
 #include <cmath>
