@@ -98,7 +98,15 @@ void GateEditor::addLearnItems (juce::PopupMenu& menu)
         if (safeThis == nullptr)
             return;
         auto& learn = safeThis->learning;
-        learn.isListening() ? learn.cancel() : learn.start();
+        if (learn.isListening())
+            return learn.cancel();
+        learn.start();
+        // Esc reaches the editor from whatever has the focus inside it, but not from nowhere.
+        if (! safeThis->hasKeyboardFocus (true))
+        {
+            safeThis->setWantsKeyboardFocus (true);
+            safeThis->grabKeyboardFocus();
+        }
     });
     if (const auto lowCut = learning.getOfferedLowCut(); lowCut > 0.0f)
         menu.addItem ("Set key low cut to " + juce::String (lowCut, 0) + " Hz", [safeThis] {
