@@ -5,6 +5,12 @@
 
 namespace gate
 {
+namespace
+{
+// Found once, at load time: the bisection has no place on the audio thread.
+const float silenceLevel = levelReaching (silenceDb);
+} // namespace
+
 LearnTap::LearnTap() : windows ((size_t) capacity)
 {
 }
@@ -54,11 +60,10 @@ void LearnTap::process (const KeyPath::Source& source, int numSamples) noexcept
     if (request == 0 || source.numChannels == 0)
         return;
 
-    const auto silence = levelReaching (silenceDb);
     auto flowing = false;
     for (int c = 0; c < source.numChannels && ! flowing; ++c)
         for (int i = 0; i < numSamples && ! flowing; ++i)
-            flowing = std::abs (source.read (c, i)) >= silence;
+            flowing = std::abs (source.read (c, i)) >= silenceLevel;
     if (! flowing)
         return;
 
