@@ -8,9 +8,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-${FUZZ_SECONDS:-60}}"
 export CCACHE_BASEDIR="$PWD"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DSTRAKE_FUZZ=ON -DSTRAKE_BUILD_TESTS=OFF
+cmake --preset fuzz
 flock /tmp/pallix-build.lock ninja -C build-fuzz -j2 state_blob_fuzzer preset_file_fuzzer audio_file_reader_fuzzer
 
 # Leaks are left to the unit tests: the targets keep one processor alive on purpose. Shorter

@@ -11,8 +11,9 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     # pallix live, and its tests against a private PipeWire session
     libpipewire-0.3-dev pipewire pipewire-bin wireplumber dbus
-    # lv2_validate (lilv-utils) reads the bundle's Turtle through sordi
-    lv2-dev lilv-utils sordi
+    # lv2_validate (lilv-utils) reads the bundle's Turtle through sordi; jalv under pw-jack runs
+    # the LV2 in the PipeWire tests
+    lv2-dev lilv-utils sordi jalv pipewire-jack
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth xdotool imagemagick x11-utils

@@ -15,50 +15,25 @@ version=$(sed -n 's/^project(PallixGate VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLi
 out=build/packages
 mkdir -p "$out"
 # Dates in the packages are the last commit's, so the same commit gives the same files.
+# The build fills the manual pages and the AppStream entry in with this date too.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
-day=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%d)
-
-# A packaging file with its version and date filled in; a man page is also compressed, as Debian wants it.
-filled() {
-    sed "s/@VERSION@/$version/g; s/@DATE@/$day/g" "packaging/$1"
-}
-manual() {
-    filled "$1" | gzip -9n > "$2"
-}
 
 make_deb() {
     export CCACHE_BASEDIR="$PWD"
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-    cmake --build build -j2 --target PallixGate_VST3 PallixGate_LV2 PallixGate_Standalone pallix
+    cmake --preset release
+    cmake --build --preset install
 
-    local artefacts=build/gate/PallixGate_artefacts/Release
+    # Every component, as the build's install rules place them under /usr.
     local stage=build/deb-root
     rm -rf "$stage"
-    install -d "$stage/DEBIAN" "$stage/usr/bin" "$stage/usr/lib/vst3" "$stage/usr/lib/lv2" \
-        "$stage/usr/share/applications" "$stage/usr/share/metainfo" "$stage/usr/share/icons/hicolor/128x128/apps" \
-        "$stage/usr/share/man/man1" "$stage/usr/share/doc/pallix-gate"
-
-    cp -R "$artefacts/VST3/Pallix Gate.vst3" "$stage/usr/lib/vst3/"
-    cp -R "$artefacts/LV2/Pallix Gate.lv2" "$stage/usr/lib/lv2/"
-    install -m 755 "$artefacts/Standalone/Pallix Gate" "$stage/usr/bin/pallix-gate"
-    install -m 755 build/cli/pallix "$stage/usr/bin/pallix"
+    DESTDIR="$PWD/$stage" cmake --install build --prefix /usr
+    install -d "$stage/DEBIAN"
     # Symbols are for debugging the build tree; hosts and users need none of them.
     find "$stage/usr" -type f \( -name '*.so' -o -perm -u+x \) -exec \
         strip --strip-unneeded --remove-section=.comment --remove-section=.note {} +
     find "$stage/usr/lib" -type d -exec chmod 755 {} + -o -type f -exec chmod 644 {} +
     find "$stage/usr/lib" -name '*.so' -exec chmod 644 {} +
 
-    manual pallix.1 "$stage/usr/share/man/man1/pallix.1.gz"
-    manual pallix-gate.1 "$stage/usr/share/man/man1/pallix-gate.1.gz"
-    # Software centres list the standalone from its AppStream entry, named like its desktop entry.
-    install -m 644 packaging/engineering.ferrin.PallixGate.desktop "$stage/usr/share/applications/"
-    filled engineering.ferrin.PallixGate.metainfo.xml > "$stage/usr/share/metainfo/engineering.ferrin.PallixGate.metainfo.xml"
-    chmod 644 "$stage/usr/share/metainfo/engineering.ferrin.PallixGate.metainfo.xml"
-    install -m 644 resources/ferrin-b.png "$stage/usr/share/icons/hicolor/128x128/apps/pallix-gate.png"
-    install -m 644 packaging/copyright "$stage/usr/share/doc/pallix-gate/copyright"
-    # `pallix live` at login, for those who enable it; its settings come from ~/.config/pallix/live.conf.
-    install -D -m 644 packaging/pallix-live.service "$stage/usr/lib/systemd/user/pallix-live.service"
-    install -D -m 644 packaging/live.conf "$stage/usr/share/doc/pallix-gate/examples/live.conf"
     printf 'pallix-gate (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
         "$version" "$version" "Ferrin Engineering <plugins@ferrin.engineering>" \
         "$(date -u -R -d "@$SOURCE_DATE_EPOCH")" | gzip -9n > "$stage/usr/share/doc/pallix-gate/changelog.gz"

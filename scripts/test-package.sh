@@ -2,8 +2,9 @@
 # Checks the packages scripts/package.sh made as a user would meet them. The .deb is unpacked
 # into a scratch root (dpkg -x): the host-level test loads its VST3 and LV2 from there, its
 # renderer gates a small generated file, and its manual page opens with man -l and names every
-# command, option and exit code "pallix help" lists. With the Windows zip present (or with the
-# argument "windows", which requires it), its VST3 is unpacked and loaded under Wine.
+# command and exit code "pallix help" lists and every option the commands' --help pages list.
+# With the Windows zip present (or with the argument "windows", which requires it), its VST3 is
+# unpacked and loaded under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +27,7 @@ for path in "usr/lib/vst3/Pallix Gate.vst3/Contents/Resources/moduleinfo.json" "
     usr/share/applications/engineering.ferrin.PallixGate.desktop usr/share/metainfo/engineering.ferrin.PallixGate.metainfo.xml \
     usr/share/icons/hicolor/128x128/apps/pallix-gate.png \
     usr/share/man/man1/pallix.1.gz usr/share/doc/pallix-gate/copyright usr/lib/systemd/user/pallix-live.service \
-    usr/share/doc/pallix-gate/examples/live.conf; do
+    usr/share/doc/pallix-gate/examples/live.conf usr/share/doc/pallix-gate/examples/pallix-gate-mic.conf; do
     [ -e "$root/$path" ] || fail "the package lacks /$path"
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no dependencies computed from the binaries"
@@ -88,20 +89,22 @@ XDG_RUNTIME_DIR="$scratch/run" "$root/usr/bin/pallix" live --config "$root/usr/s
 [ "$code" -eq 4 ] || fail "pallix live with the example config: exit $code, not 4 (no PipeWire): $(cat "$scratch/live.out")"
 echo "pallix-live.service and its example config: in place and accepted"
 
-# The manual page opens, without formatting warnings, and covers what "pallix help" lists.
+# The manual page opens, without formatting warnings, and covers what the help lists.
 page=$(LC_ALL=C.UTF-8 MANWIDTH=100 man --warnings -l "$root/usr/share/man/man1/pallix.1.gz" 2>"$scratch/man.err" | col -b)
 [ ! -s "$scratch/man.err" ] || fail "man reports: $(cat "$scratch/man.err")"
 help=$("$root/usr/bin/pallix" help)
-for command in $(sed -n 's/^  pallix \([a-z]*\).*/\1/p' <<<"$help"); do
+commands=$(sed -n 's/^  pallix \([a-z]*\).*/\1/p' <<<"$help")
+for command in $commands; do
     grep -q "^ *$command\b" <<<"$page" || fail "the manual page lacks the command $command"
 done
-for option in $(grep -o -- '\(^\|[ ,]\)--\?[a-z][a-z-]*' <<<"$help" | tr -d ' ,' | sort -u); do
+pages=$(for command in $commands; do "$root/usr/bin/pallix" "$command" --help; done)
+for option in $(grep -o -- '\(^\|[ ,]\)--\?[a-z][a-z-]*' <<<"$help"$'\n'"$pages" | tr -d ' ,' | sort -u); do
     grep -q -- "$option\b" <<<"$page" || fail "the manual page lacks the option $option"
 done
 for code in $(sed -n '/^Exit codes:/,$p' <<<"$help" | grep -o '\b[0-9]\+ '); do
     grep -q "^ *$code\b" <<<"$page" || fail "the manual page lacks the exit code $code"
 done
-echo "man -l pallix.1: every command, option and exit code of pallix help is there"
+echo "man -l pallix.1: every command, option and exit code of the help is there"
 
 if [ "${1:-}" = windows ] || [ -f "$zip" ]; then
     [ -f "$zip" ] || fail "$zip is missing: run scripts/package.sh windows first"

@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh
 export CCACHE_BASEDIR="$PWD"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j2
+cmake --preset release
+cmake --build --preset release
 
 # One X server for the whole run: the editor tests use the clipboard and real windows. Every test
 # process is its client, so it must not reset whenever the last one leaves (Xvfb's default): a

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 export CCACHE_BASEDIR="$PWD"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRAKE_SANITIZE_THREAD=ON
+cmake --preset tsan
 flock /tmp/pallix-build.lock ninja -C build-tsan -j2 pallix_tests
 
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

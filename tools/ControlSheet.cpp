@@ -8,6 +8,7 @@
 #include "strake/editor/Knob.h"
 #include "strake/editor/Palette.h"
 #include "strake/umbra/Finish.h"
+#include "strake/umbra/PearlKnobPainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -166,13 +167,17 @@ juce::Image renderControlSheet (gate::GateProcessor& processor, float scale)
         strake::applySkin (row.skin, accent);
         auto control = row.build();
         control->setBounds (10, 10, row.width, row.height);
+        // Handed the Umbra kit's painter as the product hands it; under the other skins the knob draws its arc dial.
+        auto* knob = dynamic_cast<strake::Knob*> (control.get());
+        if (knob != nullptr)
+            knob->painter = &strake::umbra::pearlKnobPainter();
 
         g.setColour (juce::Colours::white.withAlpha (0.8f));
         g.setFont (strake::uiFont (12.0f, 1));
         g.drawText (row.title, 8, y, labelWidth - 12, row.height + 16, juce::Justification::centredLeft);
         for (size_t i = 0; i < std::size (states); ++i)
         {
-            const auto cell = renderCell (*control, dynamic_cast<strake::Knob*> (control.get()), states[i], scale, backgroundFor (row.skin));
+            const auto cell = renderCell (*control, knob, states[i], scale, backgroundFor (row.skin));
             g.drawImage (cell, juce::Rectangle<float> ((float) (labelWidth + (int) i * cellWidth), (float) y, (float) cellWidth,
                                                        (float) (row.height + 16)));
         }

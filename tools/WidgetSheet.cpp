@@ -8,6 +8,7 @@
 #include "strake/umbra/GlassDropdown.h"
 #include "strake/umbra/OutputStrip.h"
 #include "strake/umbra/PearlKey.h"
+#include "strake/umbra/PearlKnobPainter.h"
 #include "strake/umbra/Plate.h"
 #include "strake/umbra/SegmentSwitch.h"
 #include "strake/umbra/UmbraDrawing.h"
@@ -66,6 +67,7 @@ public:
           withKnobs (stereo, { &outputKnob, &mixKnob }, "Peak"),
           withoutKnobs (mono, {}, "Output")
     {
+        outputKnob.painter = mixKnob.painter = &pearlKnobPainter();
         rows = {
             { "Style dropdown", 104, 30, [] (State s) { return dropdown ("Smooth", s, Finish::Purple); } },
             { "Value + unit", 104, 30, [] (State s) { return dropdown ("12.5 ms", s, Finish::Black); } },

@@ -9,6 +9,6 @@ cd "$(dirname "$0")/.."
 out="${1:-out/snapshots}"
 shift || true
 export CCACHE_BASEDIR="$PWD"
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+[ -f build/build.ninja ] || cmake --preset release
 flock /tmp/pallix-heavy.lock cmake --build build -j2 --target pallix_snapshot
 xvfb-run -a build/tools/pallix_snapshot "$out" "$@"

@@ -2,6 +2,7 @@
 
 #include "cli/render/BatchPlan.h"
 #include "cli/render/ConsoleReport.h"
+#include "cli/command/GateOptions.h"
 #include "cli/command/GateSetup.h"
 #include "cli/common/Text.h"
 #include "cli/common/WorkerPool.h"
@@ -59,6 +60,36 @@ std::vector<AnalyzeCommand::Row> analyseAll (const std::vector<RenderTask>& task
     return read;
 }
 } // namespace
+
+OptionTable<AnalyzeOptions> AnalyzeCommand::options()
+{
+    auto table = appliedTo (gateOptions(), &AnalyzeOptions::gate);
+    table.push_back ({ { { "--json" }, {},
+                         "print a JSON array with one object per file: file, path, seconds, samples, sampleRate, channels, "
+                         "samplePeakDb, truePeakDb (dBTP), truePeakOversampling, loudnessLufs (integrated, ITU-R "
+                         "BS.1770-4), floorDb, floorSpreadDb, floorPeakDb, activityDb, activityPeakDb, separationDb, "
+                         "floorKind (low: most of the floor's energy below 150 Hz; else broadband), floorLowShare, "
+                         "lowCutHz and lowCutGainDb (the key low cut that parts a low floor from the activity, and by "
+                         "how much; null when none helps), style, suggestion {threshold, hysteresis, range, openShare, "
+                         "lowCutHz (null unless scLowCut=auto used one), warning (null when floor and activity lie "
+                         "20 dB or more apart)} or null with noSuggestion (the reason), warnings (what was wrong with "
+                         "the file, as render reports it; a table row gets a warning line); a level that does not "
+                         "exist (silence) is null" },
+                       [] (AnalyzeOptions& options, const juce::String&)
+                       {
+                           options.json = true;
+                           return std::optional<Problem>();
+                       } });
+    return table;
+}
+
+std::variant<AnalyzeOptions, Problem> AnalyzeCommand::parse (const juce::StringArray& arguments)
+{
+    AnalyzeOptions options;
+    if (auto problem = readOptions (arguments, AnalyzeCommand::options(), options, &options.inputs))
+        return *problem;
+    return options;
+}
 
 int AnalyzeCommand::run (const AnalyzeOptions& options)
 {

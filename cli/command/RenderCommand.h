@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/command/OptionTable.h"
 #include "cli/render/RenderOptions.h"
 
 namespace pallix
@@ -9,6 +10,10 @@ namespace pallix
 class RenderCommand
 {
 public:
+    static OptionTable<RenderOptions> options();
+    // The arguments after the program name, "render" first.
+    static std::variant<RenderOptions, Problem> parse (const juce::StringArray& arguments);
+
     // Message thread. Returns the exit code.
     static int run (const RenderOptions& options);
 };

@@ -45,14 +45,6 @@ std::variant<LiveSession::Setup, Problem> findSource (const GraphDirectory& dire
 }
 } // namespace
 
-int LiveCommand::run (const juce::StringArray& arguments)
-{
-    auto parsed = LiveOptions::parse (arguments);
-    if (auto* problem = std::get_if<Problem> (&parsed))
-        return ConsoleReport::fail (*problem);
-    return run (std::get<LiveOptions> (parsed));
-}
-
 int LiveCommand::run (const LiveOptions& options)
 {
     gate::GateProcessor processor;

@@ -8,8 +8,7 @@ namespace pallix
 class LiveCommand
 {
 public:
-    // The arguments after the program name, "live" first. Message thread; returns the exit code.
-    static int run (const juce::StringArray& arguments);
+    // Message thread; returns the exit code.
     static int run (const LiveOptions& options);
 };
 } // namespace pallix

@@ -1,15 +1,9 @@
 #include "cli/live/LiveOptions.h"
 
-#include "cli/command/ArgumentParser.h"
-
-#include <optional>
-
 namespace pallix
 {
 namespace
 {
-
-const juce::StringArray configKeys { "source", "preset", "state", "set", "learn" };
 
 // A path in a file or typed: "~/" is the home folder, a relative one is taken from `base`.
 juce::File resolvePath (const juce::String& text, const juce::File& base)
@@ -19,13 +13,97 @@ juce::File resolvePath (const juce::String& text, const juce::File& base)
     return base.getChildFile (text);
 }
 
-std::optional<int> parseSeconds (const juce::String& text)
+// The options as they are read: the config file's first, then the command line's.
+struct LiveReading
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789") || trimmed.length() > 3)
-        return std::nullopt;
-    const auto seconds = trimmed.getIntValue();
-    return seconds >= 1 && seconds <= 60 ? std::optional<int> (seconds) : std::nullopt;
+    LiveOptions options;
+    bool onCommandLine = false;
+    bool startFromCommandLine = false;
+};
+
+// A start named on the command line replaces the config file's, of either kind.
+void startFrom (LiveReading& reading)
+{
+    if (reading.onCommandLine && ! reading.startFromCommandLine)
+    {
+        reading.options.preset = {};
+        reading.options.state = juce::File();
+    }
+    reading.startFromCommandLine = reading.startFromCommandLine || reading.onCommandLine;
+}
+
+OptionTable<LiveReading> liveOptions()
+{
+    using Result = std::optional<Problem>;
+    return {
+        { { { "--source" }, "NAME",
+            "the source to gate, by node name or description (pw-cli ls Node; a sink's name takes its monitor); "
+            "default: the default source, followed as it changes" },
+          [] (LiveReading& reading, const juce::String& value)
+          {
+              reading.options.source = value.trim();
+              return Result();
+          } },
+        { { { "--preset" }, "NAME", "start from a preset, as for render" },
+          [] (LiveReading& reading, const juce::String& value)
+          {
+              startFrom (reading);
+              reading.options.preset = value;
+              return Result();
+          } },
+        { { { "--state" }, "FILE",
+            "start from a preset file (a .strakepreset as the plug-in saves it) instead of --preset" },
+          [] (LiveReading& reading, const juce::String& value)
+          {
+              startFrom (reading);
+              const auto here = juce::File::getCurrentWorkingDirectory();
+              reading.options.state = reading.onCommandLine ? resolvePath (value, here) : juce::File (value);
+              return Result();
+          } },
+        { { { "--set" }, "ID=VALUE",
+            "set a parameter after the preset, as for render; there is no threshold=auto: --learn measures the room" },
+          [] (LiveReading& reading, const juce::String& value)
+          {
+              const auto assignment = readAssignment (value);
+              if (const auto* problem = std::get_if<Problem> (&assignment))
+                  return Result (*problem);
+              const auto& [id, text] = std::get<std::pair<juce::String, juce::String>> (assignment);
+              if (text.equalsIgnoreCase ("auto"))
+                  return Result (
+                      usageProblem ("live has no " + id + "=auto; --learn SECONDS measures the room instead"));
+              reading.options.overrides.emplace_back (id, text);
+              return Result();
+          } },
+        { { { "--learn" }, "SECONDS",
+            "first listen: SECONDS of quiet, then SECONDS of speech at the usual level; take Threshold, Hysteresis "
+            "and Range from them by analyze's rule (a hysteresis or range given with --set is kept), print them, "
+            "then gate" },
+          [] (LiveReading& reading, const juce::String& value)
+          {
+              const auto seconds = parseWholeNumber (value, 1, 60);
+              if (! seconds)
+                  return Result (
+                      usageProblem ("--learn needs a whole number of seconds from 1 to 60, not " + value.quoted()));
+              reading.options.learnSeconds = *seconds;
+              return Result();
+          } },
+        // Read before the others (see parse()).
+        { { { "--config" }, "FILE",
+            "read options from FILE, one KEY = VALUE a line, with the keys source, preset, state (relative to the "
+            "file's folder), set (one line each) and learn; # starts a comment; options on the command line come "
+            "after the file's" },
+          [] (LiveReading&, const juce::String&) { return Result(); } },
+    };
+}
+
+// A config file's keys: the options' names, but for --config itself.
+juce::StringArray configKeys()
+{
+    juce::StringArray keys;
+    for (const auto& option : liveOptions())
+        if (option.help.names[0] != "--config")
+            keys.add (option.help.names[0].fromFirstOccurrenceOf ("--", false, false));
+    return keys;
 }
 } // namespace
 
@@ -36,6 +114,7 @@ std::variant<juce::StringArray, Problem> LiveOptions::readConfig (const juce::Fi
     juce::StringArray lines;
     lines.addLines (file.loadFileAsString());
 
+    const auto keys = configKeys();
     juce::StringArray arguments;
     for (int i = 0; i < lines.size(); ++i)
     {
@@ -47,8 +126,9 @@ std::variant<juce::StringArray, Problem> LiveOptions::readConfig (const juce::Fi
             return Problem { exitUsage, where + "expected KEY = VALUE, not " + line.quoted() };
         const auto key = line.upToFirstOccurrenceOf ("=", false, false).trim();
         auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
-        if (! configKeys.contains (key))
-            return Problem { exitUsage, where + "unknown key " + key.quoted() + " (" + configKeys.joinIntoString (", ") + ")" };
+        if (! keys.contains (key))
+            return Problem { exitUsage,
+                             where + "unknown key " + key.quoted() + " (" + keys.joinIntoString (", ") + ")" };
         if (key == "state")
             value = resolvePath (value, file.getParentDirectory()).getFullPathName();
         arguments.add ("--" + key);
@@ -57,10 +137,16 @@ std::variant<juce::StringArray, Problem> LiveOptions::readConfig (const juce::Fi
     return arguments;
 }
 
+std::vector<OptionHelp> LiveOptions::help()
+{
+    return helpOf (liveOptions());
+}
+
 std::variant<LiveOptions, Problem> LiveOptions::parse (const juce::StringArray& commandLine)
 {
-    LiveOptions options;
-    juce::StringArray arguments;
+    LiveReading reading;
+    auto& options = reading.options;
+    juce::StringArray arguments { commandLine[0] };
 
     // The config file's options first: they are the defaults the command line refines.
     for (int i = 1; i < commandLine.size(); ++i)
@@ -85,69 +171,12 @@ std::variant<LiveOptions, Problem> LiveOptions::parse (const juce::StringArray& 
             return *problem;
         arguments.addArray (std::get<juce::StringArray> (read));
     }
-    const auto fromConfig = arguments.size();
-    for (int i = 1; i < commandLine.size(); ++i)
-        arguments.add (commandLine[i]);
-
-    auto startFromCommandLine = false;
-    for (int i = 0; i < arguments.size(); ++i)
-    {
-        auto argument = arguments[i];
-        if (! argument.startsWith ("--"))
-            return usageProblem ("live takes options only, not " + argument.quoted());
-
-        juce::String value;
-        const auto hasValue = argument.contains ("=");
-        if (hasValue)
-        {
-            value = argument.fromFirstOccurrenceOf ("=", false, false);
-            argument = argument.upToFirstOccurrenceOf ("=", false, false);
-        }
-
-        const juce::StringArray withValue { "--source", "--preset", "--state", "--set", "--learn", "--config" };
-        if (! withValue.contains (argument))
-            return usageProblem ("unknown option " + argument.quoted() + " for live");
-        if (auto problem = takeOptionValue (arguments, i, argument, hasValue, value))
-            return *problem;
-
-        const auto onCommandLine = i >= fromConfig;
-        if (argument == "--config")
-            continue;
-        if (argument == "--source")
-            options.source = value.trim();
-        else if (argument == "--preset" || argument == "--state")
-        {
-            // A start named on the command line replaces the config file's, of either kind.
-            if (onCommandLine && ! startFromCommandLine)
-            {
-                options.preset = {};
-                options.state = juce::File();
-            }
-            startFromCommandLine = startFromCommandLine || onCommandLine;
-            if (argument == "--preset")
-                options.preset = value;
-            else
-                options.state = onCommandLine ? resolvePath (value, juce::File::getCurrentWorkingDirectory())
-                                              : juce::File (value);
-        }
-        else if (argument == "--learn")
-        {
-            const auto seconds = parseSeconds (value);
-            if (! seconds)
-                return usageProblem ("--learn needs a whole number of seconds from 1 to 60, not " + value.quoted());
-            options.learnSeconds = *seconds;
-        }
-        else
-        {
-            const auto assignment = readAssignment (value);
-            if (const auto* problem = std::get_if<Problem> (&assignment))
-                return *problem;
-            const auto& [id, text] = std::get<std::pair<juce::String, juce::String>> (assignment);
-            if (text.equalsIgnoreCase ("auto"))
-                return usageProblem ("live has no " + id + "=auto; --learn SECONDS measures the room instead");
-            options.overrides.emplace_back (id, text);
-        }
-    }
+    const auto table = liveOptions();
+    if (auto problem = readOptions (arguments, table, reading, nullptr))
+        return *problem;
+    reading.onCommandLine = true;
+    if (auto problem = readOptions (commandLine, table, reading, nullptr))
+        return *problem;
 
     if (options.preset.isNotEmpty() && options.state != juce::File())
         return usageProblem ("--preset and --state both name the settings to start from; give one");

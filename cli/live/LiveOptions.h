@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/common/Problem.h"
+#include "cli/command/OptionTable.h"
 
 #include <utility>
 #include <variant>
@@ -8,13 +8,6 @@
 
 namespace pallix
 {
-// The exit codes only `pallix live` has, beside the renderer's.
-enum LiveExitCode
-{
-    exitNoPipeWire = 4, // no PipeWire daemon to connect to, or it went away
-    exitNoSource = 5,   // the source named with --source does not exist
-};
-
 struct LiveOptions
 {
     juce::String source; // a node name or description; empty: the default source
@@ -24,6 +17,9 @@ struct LiveOptions
     int learnSeconds = 0; // 0: no learning
     // The --config file the options came from, if any.
     juce::File config;
+
+    // What the help and the manual page list.
+    static std::vector<OptionHelp> help();
 
     // The arguments after the program name, "live" first. A --config file's options come
     // before the command line's, so the command line wins.

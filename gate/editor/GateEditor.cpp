@@ -3,6 +3,7 @@
 #include "gate/GateProcessor.h"
 #include "strake/editor/Help.h"
 #include "strake/umbra/FinishMenu.h"
+#include "strake/umbra/PearlKnobPainter.h"
 
 namespace gate
 {
@@ -18,6 +19,7 @@ GateEditor::GateEditor (GateProcessor& owner)
       outputStrip (owner.getOutputMeter(), { &outputKnob, &mixKnob }, "Peak"),
       learning (owner)
 {
+    outputKnob.painter = mixKnob.painter = &strake::umbra::pearlKnobPainter();
     strake::setHelp (outputKnob, "Output: level after the gate");
     strake::setHelp (mixKnob, "Mix: blends in the dry signal for parallel gating or a softer duck (time aligned)");
 

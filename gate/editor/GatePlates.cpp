@@ -3,6 +3,7 @@
 #include "gate/AutoReleaseRule.h"
 #include "gate/GateProcessor.h"
 #include "strake/editor/Help.h"
+#include "strake/umbra/PearlKnobPainter.h"
 #include "strake/umbra/UmbraDrawing.h"
 
 namespace gate
@@ -103,6 +104,9 @@ GatePlates::GatePlates (GateProcessor& gateProcessor)
         [this] { return juce::roundToInt (processor.getGateParameters().style->getIndex()) == (int) Style::smooth; },
         std::initializer_list<juce::Component*> { &ratioKnob });
 
+    for (auto* knob : { &lookaheadKnob, &thresholdKnob, &rangeKnob, &ratioKnob, &hysteresisKnob, &attackKnob, &holdKnob,
+                        &releaseKnob, &scLowCutKnob, &scHighCutKnob })
+        knob->painter = &strake::umbra::pearlKnobPainter();
     lookaheadKnob.compact = true;
     lookaheadKnob.resized();
     lookaheadKnob.repaint();

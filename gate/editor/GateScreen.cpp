@@ -82,18 +82,13 @@ GateScreen::~GateScreen()
 void GateScreen::setPlotArea (juce::Rectangle<int> area)
 {
     plotArea = area;
+    geometry = { (float) area.getWidth(), (float) area.getHeight(), historyLength };
     repaint();
 }
 
 bool GateScreen::isDucker() const
 {
     return processor.getGateParameters().style->getIndex() == (int) Style::ducker;
-}
-
-float GateScreen::xFor (double columnsBack) const noexcept
-{
-    const auto x = (double) right() - (columnsBack - levelRing.lag()) * (double) step();
-    return (float) juce::jlimit (44.0, (double) right(), x);
 }
 
 //==============================================================================
@@ -129,7 +124,7 @@ void GateScreen::refresh (double timeSeconds)
 
 juce::String GateScreen::computeReadout (float x) const
 {
-    const auto offset = juce::jlimit (0.0, (double) historyLength, (double) (right() - x) / (double) step());
+    const auto offset = juce::jlimit (0.0, (double) historyLength, geometry.columnsAt (x));
     const auto centre = (int) std::round (levelRing.lag() + offset);
 
     auto in = floorDb, out = floorDb, gain = 0.0f;
@@ -149,15 +144,16 @@ juce::String GateScreen::computeReadout (float x) const
 //==============================================================================
 GateScreen::Target GateScreen::targetAt (juce::Point<float> p) const
 {
-    const auto w = plotWidth();
-    const auto yT = yFor (thresholdDb);
-    const auto yC = yFor (thresholdDb - hysteresisDb);
+    const auto yT = geometry.yFor (thresholdDb);
+    const auto yC = geometry.yFor (thresholdDb - hysteresisDb);
 
-    if (p.getDistanceFrom ({ w - 16.0f, yT }) < 11.0f)
+    if (p.getDistanceFrom ({ geometry.beadX(), yT }) < 11.0f)
         return thresholdLine;
 
-    const auto onThreshold = p.x > 40.0f && p.x < w - 16.0f && std::abs (p.y - yT) < 6.0f;
-    const auto onClose = p.x > 40.0f && p.x < w - 44.0f && std::abs (p.y - yC) < 6.0f;
+    // The lines take the pointer from a little left of where they start.
+    const auto lineStart = geometry.left() - 4.0f;
+    const auto onThreshold = p.x > lineStart && p.x < geometry.beadX() && std::abs (p.y - yT) < 6.0f;
+    const auto onClose = p.x > lineStart && p.x < geometry.right() && std::abs (p.y - yC) < 6.0f;
     if (onThreshold && onClose)
         return std::abs (p.y - yC) < std::abs (p.y - yT) ? closeLine : thresholdLine;
     return onThreshold ? thresholdLine : onClose ? closeLine : none;
@@ -179,7 +175,8 @@ void GateScreen::mouseMove (const juce::MouseEvent& e)
         repaintPlot();
     }
 
-    const auto overHistory = target == none && p.x >= 44.0f && p.x <= right() && p.y >= 0.0f && p.y <= plotHeight();
+    const auto overHistory = target == none && p.x >= geometry.left() && p.x <= geometry.right() && p.y >= 0.0f
+                          && p.y <= geometry.getHeight();
     const auto readoutX = overHistory ? p.x : -1.0f;
     if ((readoutX < 0.0f) != (hoverX < 0.0f) || std::abs (readoutX - hoverX) >= 1.0f)
     {
@@ -212,7 +209,7 @@ void GateScreen::mouseDown (const juce::MouseEvent& e)
 
     hoverX = -1.0f;
     readoutText.clear();
-    dragLastY = e.position.y;
+    dragLastY = toPlot (e.position).y;
     dragValue = dragTarget == thresholdLine ? thresholdDb : hysteresisDb;
     (dragTarget == thresholdLine ? thresholdAttachment : hysteresisAttachment).beginGesture();
     repaintPlot();
@@ -224,10 +221,11 @@ void GateScreen::mouseDrag (const juce::MouseEvent& e)
         return;
 
     // Exactly the pointer's movement on the dB scale; Shift for fine moves.
-    auto delta = -(e.position.y - dragLastY) * 66.0f / (plotHeight() - 64.0f);
+    const auto y = toPlot (e.position).y;
+    auto delta = geometry.dbAt (y) - geometry.dbAt (dragLastY);
     if (e.mods.isShiftDown())
         delta *= 0.15f;
-    dragLastY = e.position.y;
+    dragLastY = y;
 
     const auto dragsThreshold = dragTarget == thresholdLine;
     const auto& range = (dragsThreshold ? thresholdParameter : hysteresisParameter).range;
@@ -320,7 +318,7 @@ void GateScreen::renderBackground (float scale)
     g.setGradientFill (juce::ColourGradient (ink.withAlpha (0.0f), 0.5f * w, 0.45f * h, ink.withAlpha ((juce::uint8) 0xB3), 0.0f, 0.0f, true));
     g.fillRect (getLocalBounds());
 
-    if (plotArea.getWidth() <= 88 || plotArea.getHeight() <= 64)
+    if (! geometry.hasRoom())
         return;
 
     g.setOrigin (plotArea.getPosition());
@@ -328,11 +326,11 @@ void GateScreen::renderBackground (float scale)
     g.setColour (pearl.withAlpha ((juce::uint8) 0x14));
     for (const auto db : { -12.0f, -24.0f, -36.0f, -48.0f, -60.0f })
     {
-        const auto y = std::round (yFor (db)) + 0.5f;
-        g.drawDashedLine ({ 44.0f, y, right(), y }, dottedGrid, 2, 1.0f);
+        const auto y = std::round (geometry.yFor (db)) + 0.5f;
+        g.drawDashedLine ({ geometry.left(), y, geometry.right(), y }, dottedGrid, 2, 1.0f);
     }
     for (const auto db : { 0, -12, -24, -36, -48, -60 })
-        drawScreenText (g, withTypographicMinus (juce::String (db)), { 6.0f, yFor ((float) db) - 9.0f, 34.0f, 18.0f }, 14.0f, 2, 0.55f,
+        drawScreenText (g, withTypographicMinus (juce::String (db)), { 6.0f, geometry.yFor ((float) db) - 9.0f, 34.0f, 18.0f }, 14.0f, 2, 0.55f,
                         juce::Justification::centredLeft);
 }
 
@@ -341,7 +339,7 @@ template <typename Fill>
 void GateScreen::forEachRun (std::uint8_t state, Fill&& fill) const
 {
     const auto newestShown = (int) std::floor (levelRing.lag());
-    const auto r = right();
+    const auto l = geometry.left(), r = geometry.right();
     int runStart = -1;
     for (int i = 0; i <= historyLength; ++i)
     {
@@ -352,7 +350,7 @@ void GateScreen::forEachRun (std::uint8_t state, Fill&& fill) const
         {
             const auto last = inRun ? i : i - 1;
             const auto x0 = xFor (newestShown + historyLength - runStart);
-            const auto x1 = juce::jlimit (44.0f, r, std::min (xFor (newestShown + historyLength - last) + step(), r));
+            const auto x1 = juce::jlimit (l, r, std::min (xFor (newestShown + historyLength - last) + geometry.step(), r));
             if (x1 > x0)
                 fill (x0, x1);
             runStart = -1;
@@ -362,7 +360,7 @@ void GateScreen::forEachRun (std::uint8_t state, Fill&& fill) const
 
 void GateScreen::paintHistory (juce::Graphics& g) const
 {
-    const auto h = plotHeight(), r = right();
+    const auto h = geometry.getHeight(), l = geometry.left(), r = geometry.right();
 
     // Where the gate held the signal down: closed stretches, or for the Ducker the ducked ones.
     g.setColour (juce::Colour (0x66000000));
@@ -377,8 +375,8 @@ void GateScreen::paintHistory (juce::Graphics& g) const
         const auto c = newestShown + historyLength - i;
         const auto x = xFor (c);
         const auto& column = levelRing.newest (c);
-        const juce::Point<float> in { x, std::min (yFor (std::max (column.inputDb, -80.0f)), h) };
-        const juce::Point<float> out { x, std::min (yFor (std::max (column.outputDb, -80.0f)), h) };
+        const juce::Point<float> in { x, std::min (geometry.yFor (std::max (column.inputDb, -80.0f)), h) };
+        const juce::Point<float> out { x, std::min (geometry.yFor (std::max (column.outputDb, -80.0f)), h) };
         if (i == 0)
         {
             input.startNewSubPath (in);
@@ -393,9 +391,9 @@ void GateScreen::paintHistory (juce::Graphics& g) const
 
     auto area = input;
     area.lineTo (r, h);
-    area.lineTo (44.0f, h);
+    area.lineTo (l, h);
     area.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x42A0A0AA), 0.0f, 36.0f, juce::Colour (0x0DA0A0AA), 0.0f, h, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x42A0A0AA), 0.0f, geometry.yFor (0.0f), juce::Colour (0x0DA0A0AA), 0.0f, h, false));
     g.fillPath (area);
     g.setColour (pearl.withAlpha ((juce::uint8) 0x47));
     g.strokePath (input, juce::PathStrokeType (1.0f));
@@ -404,48 +402,48 @@ void GateScreen::paintHistory (juce::Graphics& g) const
 
     // The lamp strip, lit while the gate was open (for the Ducker: while it ducked).
     g.setColour (juce::Colour (0x1F8C8C96));
-    g.fillRect (juce::Rectangle<float> (44.0f, 10.0f, r - 44.0f, 7.0f));
+    g.fillRect (juce::Rectangle<float> (l, 10.0f, r - l, 7.0f));
     g.setColour (juce::Colour (0xE6F4F4F8));
     forEachRun (1, [&] (float x0, float x1) { g.fillRect (juce::Rectangle<float>::leftTopRightBottom (x0, 10.0f, x1, 17.0f)); });
 }
 
 void GateScreen::paintLines (juce::Graphics& g) const
 {
-    const auto w = plotWidth(), r = right();
+    const auto l = geometry.left(), r = geometry.right();
     const auto thresholdHot = hoverTarget == thresholdLine || dragTarget == thresholdLine;
     const auto closeHot = hoverTarget == closeLine || dragTarget == closeLine;
-    const auto yT = yFor (thresholdDb);
-    const auto yC = yFor (thresholdDb - hysteresisDb);
+    const auto yT = geometry.yFor (thresholdDb);
+    const auto yC = geometry.yFor (thresholdDb - hysteresisDb);
 
     const float dotted[] = { 2.0f, 4.0f };
     g.setColour (pearl.withAlpha (closeHot ? 0.75f : 0.3f));
-    g.drawDashedLine ({ 44.0f, yC, r, yC }, dotted, 2, 1.2f);
+    g.drawDashedLine ({ l, yC, r, yC }, dotted, 2, 1.2f);
     drawScreenText (g, closeTag (thresholdDb, hysteresisDb), { r - 164.0f, yC + 4.0f, 160.0f, 16.0f }, 11.0f, 3, closeHot ? 0.85f : 0.45f,
                     juce::Justification::centredRight);
 
     const float dashed[] = { 6.0f, 4.0f };
     g.setColour (pearl.withAlpha (thresholdHot ? 0.9f : 0.7f));
-    g.drawDashedLine ({ 44.0f, yT, w - 24.0f, yT }, dashed, 2, 1.2f);
+    g.drawDashedLine ({ l, yT, geometry.beadX() - 8.0f, yT }, dashed, 2, 1.2f);
 
     const auto radius = thresholdHot ? 7.0f * 1.2f : 7.0f;
-    const juce::Point<float> bead { w - 16.0f, yT };
+    const juce::Point<float> bead { geometry.beadX(), yT };
     g.setColour (ink);
     g.fillEllipse (juce::Rectangle<float> (2.0f * (radius + 1.0f), 2.0f * (radius + 1.0f)).withCentre (bead));
     g.setColour (glassText);
     g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (bead), 1.5f);
     const auto pearlDisc = juce::Rectangle<float> (1.16f * radius, 1.16f * radius).withCentre (bead);
-    g.setGradientFill (strake::umbra::silverGradient (pearlDisc, 1.0f));
+    g.setGradientFill (strake::silverGradient (pearlDisc, 1.0f));
     g.fillEllipse (pearlDisc);
 
     const auto tag = thresholdTag (thresholdDb);
     const auto pillWidth = std::ceil (strake::skinFont (13.0f, 3).getStringWidthFloat (tag)) + 18.0f;
     g.setColour (juce::Colour (0xCC000000));
-    g.fillRoundedRectangle ({ 48.0f, yT - 27.0f, pillWidth, 22.0f }, 4.0f);
-    drawScreenText (g, tag, { 56.0f, yT - 27.0f, std::max (0.0f, pillWidth - 8.0f), 22.0f }, 13.0f, 3, thresholdHot ? 0.95f : 0.85f,
+    g.fillRoundedRectangle ({ l + 4.0f, yT - 27.0f, pillWidth, 22.0f }, 4.0f);
+    drawScreenText (g, tag, { l + 12.0f, yT - 27.0f, std::max (0.0f, pillWidth - 8.0f), 22.0f }, 13.0f, 3, thresholdHot ? 0.95f : 0.85f,
                     juce::Justification::centredLeft);
 
     if (readoutText.isNotEmpty())
-        drawScreenText (g, readoutText, { 44.0f, 18.0f, r - 44.0f, 16.0f }, 12.0f, 2, 0.7f, juce::Justification::centredRight);
+        drawScreenText (g, readoutText, { l, 18.0f, r - l, 16.0f }, 12.0f, 2, 0.7f, juce::Justification::centredRight);
 }
 
 // Draws the cached static layer, rebuilding it when its key changed. It is rendered at the
@@ -466,8 +464,7 @@ void GateScreen::paint (juce::Graphics& g)
 {
     drawBackground (g);
 
-    // The step and the dB scale need room; the editor always gives it.
-    if (plotArea.getWidth() <= 88 || plotArea.getHeight() <= 64)
+    if (! geometry.hasRoom())
         return;
 
     g.setOrigin (plotArea.getPosition());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gate/editor/ColumnRing.h"
+#include "gate/editor/ScreenGeometry.h"
 #include "gate/dsp/ScreenFeed.h"
 #include "strake/editor/FrameCallback.h"
 #include "strake/editor/Wheel.h"
@@ -64,12 +65,8 @@ public:
     static constexpr int itemsPerFrame = 2048;
 
 private:
-    float plotWidth() const noexcept { return (float) plotArea.getWidth(); }
-    float plotHeight() const noexcept { return (float) plotArea.getHeight(); }
-    float right() const noexcept { return plotWidth() - 44.0f; }
-    float step() const noexcept { return (plotWidth() - 88.0f) / (float) (historyLength - 1); }
-    float yFor (float db) const noexcept { return 36.0f - db / 66.0f * (plotHeight() - 64.0f); }
-    float xFor (double columnsBack) const noexcept;
+    // Where a column `columnsBack` from the newest arrived is shown, as the ring lags behind.
+    float xFor (double columnsBack) const noexcept { return geometry.xFor (columnsBack - levelRing.lag()); }
     bool isDucker() const;
 
     juce::Point<float> toPlot (juce::Point<float> position) const noexcept { return position - plotArea.getPosition().toFloat(); }
@@ -92,11 +89,12 @@ private:
     float thresholdDb = -40.0f;
     float hysteresisDb = 4.0f;
     juce::Rectangle<int> plotArea;
+    ScreenGeometry geometry;
     ColumnRing<ScreenColumn> levelRing;
     ColumnRing<std::uint8_t> stateRing;
     strake::wheel::NotchCounter wheelNotches;
     int hoverTarget = none, dragTarget = none;
-    float dragLastY = 0.0f;
+    float dragLastY = 0.0f; // in plot coordinates
     float dragValue = 0.0f;
     float hoverX = -1.0f;
     juce::String readoutText;

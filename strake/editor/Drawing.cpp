@@ -73,6 +73,17 @@ void strokeIcon (juce::Graphics& g, const juce::Path& icon, juce::Rectangle<floa
     g.strokePath (icon, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), placed);
 }
 
+juce::ColourGradient silverGradient (juce::Rectangle<float> area, float opacity)
+{
+    const auto c = [opacity] (juce::uint32 argb) { return juce::Colour (argb).withMultipliedAlpha (opacity); };
+    juce::ColourGradient gradient (c (0xFFF7F7F9), area.getTopLeft(), c (0xFFF7F7F9), area.getBottomRight(), false);
+    const std::pair<double, juce::uint32> stops[] = { { 0.2, 0xFFDCDDE2 }, { 0.38, 0xFFF4F4F6 }, { 0.56, 0xFFD4D5DA },
+                                                      { 0.74, 0xFFF5F5F7 }, { 0.9, 0xFFDEDFE4 } };
+    for (const auto& [position, colour] : stops)
+        gradient.addColour (position, c (colour));
+    return gradient;
+}
+
 juce::String labelCase (const juce::String& text)
 {
     auto words = juce::StringArray::fromTokens (text, " ", "");

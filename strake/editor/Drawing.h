@@ -10,6 +10,9 @@ void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float corner
 void drawRaisedKey (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius, juce::Colour colour, float pressed);
 void strokeIcon (juce::Graphics& g, const juce::Path& icon, juce::Rectangle<float> area, juce::Colour colour, float thickness);
 
+// The polished silver of the wordmark and the screen's bead, running corner to corner across `area`.
+juce::ColourGradient silverGradient (juce::Rectangle<float> area, float opacity);
+
 juce::String labelCase (const juce::String& text);
 
 void drawFittedLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,

@@ -222,4 +222,10 @@ juce::Font skinFont (float size, int weight)
 {
     return palette().skin == Skin::Umbra ? umbraFont (size, weight) : uiFont (size * 1.12f, weight);
 }
+
+juce::Font valueFont (float size, int weight)
+{
+    const auto raised = size < 13.0f ? juce::jmax (size + 1.0f, 11.0f) : size;
+    return palette().skin == Skin::Umbra ? condensedFont (raised, weight, true) : uiFont (raised * 1.08f, weight, true);
+}
 } // namespace strake

@@ -60,4 +60,7 @@ juce::Font brandFont (float height, bool displayFace);
 
 // The skin's text font: Inter under Umbra, Geist 12 % larger elsewhere.
 juce::Font skinFont (float size, int weight);
+
+// The skin's font for values, with tabular digits; sizes below 13 are raised a little to stay legible.
+juce::Font valueFont (float size, int weight);
 } // namespace strake

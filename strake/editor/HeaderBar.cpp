@@ -6,7 +6,6 @@
 #include "strake/editor/Help.h"
 #include "strake/editor/ProductIdentity.h"
 #include "strake/processor/PluginState.h"
-#include "strake/umbra/Finish.h"
 
 #include <StrakeResources.h>
 
@@ -50,18 +49,6 @@ juce::Rectangle<int> unionOf (std::initializer_list<const juce::Component*> comp
 HeaderBar::PresetField::PresetField()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-}
-
-void HeaderBar::PresetField::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void HeaderBar::PresetField::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
 }
 
 void HeaderBar::PresetField::mouseDown (const juce::MouseEvent&)
@@ -421,7 +408,7 @@ void HeaderBar::paintUmbra (juce::Graphics& g)
     const auto brand = brandArea().toFloat();
     const auto rowMiddle = brand.getCentreY();
 
-    g.fillAll (umbra::colours::ink);
+    g.fillAll (p.background0);
     g.setColour (p.line0);
     g.fillRect (0.0f, h - 1.0f, w, 1.0f);
 
@@ -446,7 +433,7 @@ void HeaderBar::paintUmbra (juce::Graphics& g)
     glyphs.createPath (wordmark);
     const auto wordmarkSpace = juce::jmin (wordmarkFont.getStringWidthFloat ("Pallix") + 8.0f, rest.getWidth());
     wordmark.applyTransform (juce::AffineTransform::rotation (-0.05236f, rest.getX() + wordmarkSpace / 2.0f, rowMiddle));
-    g.setGradientFill (umbra::silverGradient (wordmark.getBounds(), 1.0f));
+    g.setGradientFill (silverGradient (wordmark.getBounds(), 1.0f));
     g.fillPath (wordmark);
 
     rest.removeFromLeft (wordmarkSpace);

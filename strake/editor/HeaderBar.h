@@ -1,5 +1,6 @@
 #pragma once
 
+#include "strake/editor/HoverControl.h"
 #include "strake/editor/IconButton.h"
 #include "strake/editor/Palette.h"
 #include "strake/editor/PresetBrowser.h"
@@ -21,7 +22,7 @@ class HeaderBar : public juce::Component,
 {
 public:
     // The clickable preset name; a "*" follows it while the settings differ from the preset.
-    class PresetField : public juce::Component
+    class PresetField : public Hoverable<juce::Component>
     {
     public:
         PresetField();
@@ -29,10 +30,7 @@ public:
         std::function<void()> onClick;
         juce::String name;
         bool edited = false;
-        bool hovered = false;
 
-        void mouseEnter (const juce::MouseEvent&) override;
-        void mouseExit (const juce::MouseEvent&) override;
         void mouseDown (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
 

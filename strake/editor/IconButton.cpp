@@ -20,18 +20,6 @@ IconButton::IconButton (const juce::Path& iconPath, const juce::String& help) : 
     setTitle (help.upToFirstOccurrenceOf (":", false, false));
 }
 
-void IconButton::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = isEnabled();
-    repaint();
-}
-
-void IconButton::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
 void IconButton::mouseDown (const juce::MouseEvent&)
 {
     down = isEnabled();
@@ -75,7 +63,9 @@ void IconButton::paint (juce::Graphics& g)
     const auto box = getLocalBounds().toFloat().withSizeKeepingCentre (
         juce::jmax (0.0f, (float) getWidth() - 2.0f), juce::jmax (0.0f, (float) getHeight() - 2.0f));
 
-    if (hovered && available)
+    // A disabled button shows no hover, nor after it is enabled again until the pointer comes back.
+    const auto lit = hovered && isEnabled();
+    if (lit && available)
     {
         if (p.skin == Skin::Instrument)
             g.setColour (juce::Colours::black.withAlpha (down ? 0.12f : 0.06f));
@@ -88,7 +78,7 @@ void IconButton::paint (juce::Graphics& g)
         drawFocusRing (g, box.withSizeKeepingCentre (juce::jmax (0.0f, box.getWidth() - 6.0f),
                                                      juce::jmax (0.0f, box.getHeight() - 6.0f)), 5.0f);
 
-    const auto colour = ! available ? p.text3 : hovered ? p.text0 : p.text1;
+    const auto colour = ! available ? p.text3 : lit ? p.text0 : p.text1;
     const auto inset = 0.2f * box.getHeight();
     strokeIcon (g, icon, box.withSizeKeepingCentre (juce::jmax (0.0f, box.getWidth() - 2.0f * inset),
                                                     juce::jmax (0.0f, box.getHeight() - 2.0f * inset)), colour, 1.7f);

@@ -1,26 +1,23 @@
 #pragma once
 
-#include "strake/editor/FocusableControl.h"
+#include "strake/editor/HoverControl.h"
 
 #include <functional>
 
 namespace strake
 {
 // A square button showing a stroked icon from the 24 x 24 icon grid.
-class IconButton : public FocusableControl
+class IconButton : public HoverControl
 {
 public:
     IconButton (const juce::Path& icon, const juce::String& help);
 
     std::function<void()> onClick;
     juce::Path icon;
-    bool hovered = false;
     bool down = false;
     // False while the action is impossible (nothing to undo): the icon dims and clicks do nothing.
     bool available = true;
 
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void enablementChanged() override;

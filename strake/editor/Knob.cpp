@@ -2,9 +2,7 @@
 
 #include "strake/editor/Drawing.h"
 #include "strake/editor/Fonts.h"
-#include "strake/umbra/Finish.h"
-#include "strake/umbra/PearlDial.h"
-#include "strake/umbra/UmbraDrawing.h"
+#include "strake/editor/KnobPainter.h"
 
 #include <cmath>
 
@@ -15,28 +13,6 @@ namespace
 constexpr float dragStartDistance = 3.0f;
 constexpr float dragRangePixels = 220.0f;
 
-bool isUmbra()
-{
-    return palette().skin == Skin::Umbra;
-}
-
-float dialAngle (float normalised)
-{
-    return juce::degreesToRadians (normalised * 270.0f - 135.0f);
-}
-
-// "-40.0 dB" shows its unit smaller; "3 : 1" and unit-less texts stay whole.
-std::pair<juce::String, juce::String> splitUnit (const juce::String& text)
-{
-    const auto lastSpace = text.lastIndexOfChar (' ');
-    if (lastSpace >= 1)
-    {
-        const auto unit = text.substring (lastSpace + 1);
-        if (! unit.containsAnyOf ("0123456789"))
-            return { text.substring (0, lastSpace).trimEnd(), unit };
-    }
-    return { text, {} };
-}
 } // namespace
 
 class Knob::ValueInterface : public juce::AccessibilityValueInterface
@@ -111,6 +87,11 @@ void Knob::setNormalised (float normalised, bool partOfGesture)
 void Knob::resetToDefault()
 {
     setNormalised (defaultValue ? parameter->convertTo0to1 (defaultValue()) : parameter->getDefaultValue());
+}
+
+float Knob::angleFor (float normalised)
+{
+    return juce::degreesToRadians (normalised * 270.0f - 135.0f);
 }
 
 juce::String Knob::valueText() const
@@ -320,7 +301,7 @@ void Knob::showTextEntry()
 
     textEntry = std::make_unique<juce::TextEditor>();
     auto* entry = textEntry.get();
-    entry->setFont (umbra::valueFont (13.0f, 2));
+    entry->setFont (valueFont (13.0f, 2));
     entry->setJustification (juce::Justification::centred);
     // The box is only 20 pixels high and as narrow as the knob: the text needs all of it.
     entry->setIndents (1, 0);
@@ -481,46 +462,13 @@ void Knob::paint (juce::Graphics& g)
     if (disabled)
         g.beginTransparencyLayer (0.4f);
 
-    if (isUmbra())
-        paintUmbra (g);
+    if (painter != nullptr && painter->skin() == palette().skin)
+        painter->paint (g, *this);
     else
         paintArcDial (g);
 
     if (disabled)
         g.endTransparencyLayer();
-}
-
-void Knob::paintUmbra (juce::Graphics& g)
-{
-    const auto enabled = isEnabled();
-    const auto focused = hasKeyboardFocus (false);
-    if (! compact)
-    {
-        const auto centre = dialArea.getCentre().translated (0.0f, -1.0f);
-        const auto radius = dialArea.getWidth() * 0.5f / 1.45f;
-        umbra::drawPearlDial (g, centre, radius, dialAngle (shownValue.current), hover.current, true);
-        if (focused)
-        {
-            g.setColour (umbra::colours::pearl.withAlpha (0.7f));
-            g.drawEllipse (juce::Rectangle<float> (2.0f * radius + 7.0f, 2.0f * radius + 7.0f).withCentre (dialArea.getCentre()), 1.2f);
-        }
-        umbra::drawCaption (g, caption, (float) captionArea.getCentreX(), (float) captionArea.getBottom() - 4.0f, 11.5f,
-                            enabled ? 0.92f : 0.5f, (float) getWidth() - 10.0f);
-    }
-    else if (focused)
-    {
-        g.setColour (umbra::colours::pearl.withAlpha (0.7f));
-        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 3.5f, 1.2f);
-    }
-
-    if (! showValueBox)
-        return;
-    umbra::drawGlassBox (g, valueArea.toFloat(), umbra::Finish::Black);
-    if (textEntry == nullptr)
-    {
-        const auto [number, unit] = splitUnit (valueText().trim());
-        umbra::drawValueText (g, valueArea.toFloat(), number, 13.0f, unit, enabled ? 1.0f : 0.5f, false, umbra::colours::glassText);
-    }
 }
 
 juce::Colour Knob::dialAccent() const
@@ -540,12 +488,12 @@ void Knob::paintArcDial (juce::Graphics& g)
     {
         const auto thickness = juce::jmax (2.5f, outer * 0.09f);
         const auto arcRadius = outer - thickness * 0.5f;
-        const auto start = style == Style::fromCentre ? 0.0f : dialAngle (0.0f);
-        const auto angle = dialAngle (shownValue.current);
+        const auto start = style == Style::fromCentre ? 0.0f : angleFor (0.0f);
+        const auto angle = angleFor (shownValue.current);
         const juce::PathStrokeType stroke (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
         juce::Path track;
-        track.addCentredArc (c.x, c.y, arcRadius, arcRadius, 0.0f, dialAngle (0.0f), dialAngle (1.0f), true);
+        track.addCentredArc (c.x, c.y, arcRadius, arcRadius, 0.0f, angleFor (0.0f), angleFor (1.0f), true);
         g.setColour (p.line1);
         g.strokePath (track, stroke);
 
@@ -585,7 +533,7 @@ void Knob::paintArcDial (juce::Graphics& g)
     if (showValueBox && textEntry == nullptr)
     {
         g.setColour (p.text0);
-        g.setFont (umbra::valueFont (sizes[1], 2));
+        g.setFont (valueFont (sizes[1], 2));
         drawShrunkText (g, valueText(), valueArea.toFloat(), juce::Justification::centred, true);
     }
 }

@@ -14,12 +14,14 @@
 
 namespace strake
 {
+class KnobPainter;
+
 // The framework's rotary control for one ranged parameter: a dial, a caption and a value box.
 // Every change it makes is one host gesture and one undo step.
 class Knob : public juce::Component
 {
 public:
-    // Where the value arc of the Studio and Instrument dials starts; the Umbra dial has no arc.
+    // Where the arc dial's value arc starts; a painter may draw no arc.
     enum class Style
     {
         fromMinimum = 0,
@@ -37,7 +39,9 @@ public:
     // A non-empty result replaces the parameter's text in the value box, for screen readers and for copying.
     std::function<juce::String()> valueTextOverride;
 
-    // Used by the Studio and Instrument dials instead of the palette accent.
+    // Draws the knob in a skin kit's finish, under that kit's skin, instead of the arc dial; it must outlive the knob.
+    const KnobPainter* painter = nullptr;
+    // Used by the arc dial instead of the palette accent.
     std::optional<Accent> customAccent;
     bool showValueBox = true;
     // Umbra only: the knob is its value box alone. Lay the knob out again after changing it.
@@ -59,6 +63,8 @@ public:
     void setNormalised (float normalised, bool partOfGesture = false);
     void resetToDefault();
     juce::String valueText() const;
+    // The pointer's angle in radians for a normalised value: 0 at 12 o'clock, clockwise, 270 degrees in all.
+    static float angleFor (float normalised);
     void showTextEntry();
     void showMenu();
     // Sets the value from typed text; returns whether a value was set.
@@ -105,7 +111,6 @@ private:
     void parameterChanged (float plainValue);
     void closeTextEntry();
     void destroyTextEntry (juce::TextEditor* entry);
-    void paintUmbra (juce::Graphics&);
     void paintArcDial (juce::Graphics&);
     juce::Colour dialAccent() const;
 

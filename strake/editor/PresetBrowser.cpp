@@ -95,18 +95,6 @@ void PresetBrowser::Key::setActive (bool shouldBeActive)
     repaint();
 }
 
-void PresetBrowser::Key::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void PresetBrowser::Key::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
 void PresetBrowser::Key::mouseUp (const juce::MouseEvent& e)
 {
     if (active && onClick != nullptr && getLocalBounds().contains (e.getPosition()))

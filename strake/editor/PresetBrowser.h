@@ -1,5 +1,6 @@
 #pragma once
 
+#include "strake/editor/HoverControl.h"
 #include "strake/editor/OutsideClickWatcher.h"
 #include "strake/processor/StrakeProcessor.h"
 
@@ -33,20 +34,17 @@ public:
     };
 
     // One of the five buttons under the list.
-    class Key : public juce::Component
+    class Key : public Hoverable<juce::Component>
     {
     public:
         Key (const juce::String& label, const juce::String& help);
 
         std::function<void()> onClick;
         const juce::String label;
-        bool hovered = false;
 
         bool isActive() const noexcept { return active; }
         void setActive (bool shouldBeActive);
 
-        void mouseEnter (const juce::MouseEvent&) override;
-        void mouseExit (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
 

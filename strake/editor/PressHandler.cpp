@@ -8,30 +8,24 @@ namespace
 {
 juce::AccessibleState withFlagsOf (juce::AccessibleState base, const juce::AccessibleState& extra)
 {
-    using Test = bool (juce::AccessibleState::*)() const noexcept;
-    using Add = juce::AccessibleState (juce::AccessibleState::*)() const noexcept;
-    static constexpr std::pair<Test, Add> flags[] {
-        { &juce::AccessibleState::isCheckable, &juce::AccessibleState::withCheckable },
-        { &juce::AccessibleState::isChecked, &juce::AccessibleState::withChecked },
-        { &juce::AccessibleState::isCollapsed, &juce::AccessibleState::withCollapsed },
-        { &juce::AccessibleState::isExpandable, &juce::AccessibleState::withExpandable },
-        { &juce::AccessibleState::isExpanded, &juce::AccessibleState::withExpanded },
-        { &juce::AccessibleState::isSelectable, &juce::AccessibleState::withSelectable },
-        { &juce::AccessibleState::isSelected, &juce::AccessibleState::withSelected },
-        { &juce::AccessibleState::isIgnored, &juce::AccessibleState::withIgnored },
-    };
-    for (const auto& [isSet, add] : flags)
-        if ((extra.*isSet)())
-            base = (base.*add)();
+    if (extra.isCheckable()) base = base.withCheckable();
+    if (extra.isChecked()) base = base.withChecked();
+    if (extra.isCollapsed()) base = base.withCollapsed();
+    if (extra.isExpandable()) base = base.withExpandable();
+    if (extra.isExpanded()) base = base.withExpanded();
+    if (extra.isSelectable()) base = base.withSelectable();
+    if (extra.isSelected()) base = base.withSelected();
+    if (extra.isIgnored()) base = base.withIgnored();
     return base;
 }
 } // namespace
 
-PressHandler::PressHandler (juce::Component& component, juce::AccessibilityRole role, std::function<void()> press,
-                            std::function<juce::AccessibleState()> stateGetter, Interfaces interfaces)
-    : juce::AccessibilityHandler (component, role,
+// The parameters are named apart from the base's members, which they would otherwise shadow.
+PressHandler::PressHandler (juce::Component& owner, juce::AccessibilityRole accessibilityRole, std::function<void()> press,
+                            std::function<juce::AccessibleState()> stateGetter, Interfaces extraInterfaces)
+    : juce::AccessibilityHandler (owner, accessibilityRole,
                                   juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press)),
-                                  std::move (interfaces)),
+                                  std::move (extraInterfaces)),
       state (std::move (stateGetter))
 {
 }

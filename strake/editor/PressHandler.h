@@ -13,8 +13,8 @@ namespace strake
 class PressHandler : public juce::AccessibilityHandler
 {
 public:
-    PressHandler (juce::Component& component, juce::AccessibilityRole role, std::function<void()> press,
-                  std::function<juce::AccessibleState()> stateGetter = {}, Interfaces interfaces = {});
+    PressHandler (juce::Component& owner, juce::AccessibilityRole accessibilityRole, std::function<void()> press,
+                  std::function<juce::AccessibleState()> stateGetter = {}, Interfaces extraInterfaces = {});
 
     juce::AccessibleState getCurrentState() const override;
 

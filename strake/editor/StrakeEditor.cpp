@@ -3,7 +3,6 @@
 #include "strake/processor/SettingsStore.h"
 
 #include "strake/editor/Help.h"
-#include "strake/umbra/Finish.h"
 
 #include <atomic>
 #include <cmath>
@@ -98,7 +97,7 @@ void StrakeEditor::Content::paint (juce::Graphics& g)
     switch (p.skin)
     {
         case Skin::Umbra:
-            g.fillAll (umbra::colours::ink);
+            g.fillAll (p.background0);
             return;
 
         case Skin::Studio:
@@ -255,7 +254,8 @@ std::unique_ptr<juce::ComponentTraverser> StrakeEditor::createKeyboardFocusTrave
 
 void StrakeEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (palette().skin == Skin::Umbra ? umbra::colours::ink : palette().window);
+    // Umbra's window is black, but its ink (the darkest background) shows round the edges.
+    g.fillAll (palette().skin == Skin::Umbra ? palette().background0 : palette().window);
 }
 
 void StrakeEditor::resized()

@@ -22,15 +22,4 @@ const FinishColours& finishColours (int finish)
                                             0xFF1A1533, 0xFF07060D, 0xFF8D84B3, 0xFF3A3360, 0xFF0D0B18, 0xFF07060F, 0xFF141127 });
     return finish == (int) Finish::Purple ? purple : black;
 }
-
-juce::ColourGradient silverGradient (juce::Rectangle<float> area, float opacity)
-{
-    const auto c = [opacity] (juce::uint32 argb) { return juce::Colour (argb).withMultipliedAlpha (opacity); };
-    juce::ColourGradient gradient (c (0xFFF7F7F9), area.getTopLeft(), c (0xFFF7F7F9), area.getBottomRight(), false);
-    const std::pair<double, juce::uint32> stops[] = { { 0.2, 0xFFDCDDE2 }, { 0.38, 0xFFF4F4F6 }, { 0.56, 0xFFD4D5DA },
-                                                      { 0.74, 0xFFF5F5F7 }, { 0.9, 0xFFDEDFE4 } };
-    for (const auto& [position, colour] : stops)
-        gradient.addColour (position, c (colour));
-    return gradient;
-}
 } // namespace strake::umbra

@@ -27,7 +27,4 @@ inline const juce::Colour glassText { 0xFFF4F4F7 };
 inline const juce::Colour unitText { 0xFFC4C4CC };
 inline const juce::Colour captionText { 0xFFF2F2F5 };
 } // namespace colours
-
-// The polished silver of the wordmark and the screen's bead, running corner to corner across `area`.
-juce::ColourGradient silverGradient (juce::Rectangle<float> area, float opacity);
 } // namespace strake::umbra

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "strake/umbra/HoverControl.h"
+#include "strake/editor/HoverControl.h"
 #include "strake/umbra/Finish.h"
 
 #include <functional>

@@ -14,11 +14,6 @@ bool isUmbra()
     return palette().skin == Skin::Umbra;
 }
 
-float valueSize (float size)
-{
-    return size < 13.0f ? juce::jmax (size + 1.0f, 11.0f) : size;
-}
-
 // Caption width without the tracking after the last letter.
 float captionWidth (const juce::Font& font, const juce::String& text)
 {
@@ -78,18 +73,11 @@ void drawCaption (juce::Graphics& g, const juce::String& text, float centreX, fl
     drawTextLine (g, upper, x, baselineY, juce::Justification::left);
 }
 
-juce::Font valueFont (float size, int weight)
-{
-    const auto s = valueSize (size);
-    return isUmbra() ? condensedFont (s, weight, true) : uiFont (s * 1.08f, weight, true);
-}
-
 ValueTextLayout layoutValueText (juce::Rectangle<float> area, const juce::String& number, float size,
                                  const juce::String& unit, bool leftAligned)
 {
     ValueTextLayout layout;
-    const auto s = valueSize (size);
-    layout.numberFont = isUmbra() ? condensedFont (s, 3, true) : uiFont (s * 1.08f, 3, true);
+    layout.numberFont = valueFont (size, 3);
     layout.unitFont = isUmbra() ? condensedFont (0.72f * size, 2) : uiFont (0.72f * size * 1.12f, 2);
 
     const auto measure = [&] {

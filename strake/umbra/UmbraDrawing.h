@@ -13,8 +13,6 @@ void drawGlassBox (juce::Graphics& g, juce::Rectangle<float> area, Finish finish
 void drawCaption (juce::Graphics& g, const juce::String& text, float centreX, float baselineY, float size, float alpha,
                   float maximumWidth = 0.0f);
 
-juce::Font valueFont (float size, int weight);
-
 // Fonts and placement of a number with its smaller unit.
 struct ValueTextLayout
 {

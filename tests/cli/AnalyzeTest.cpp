@@ -410,7 +410,7 @@ TEST_F (SuggestionOnRealShapedMaterial, RenderingWithItShutsTheFloorAndPassesEve
     for (const auto& [name, take, preset, presetValues, range] : cases)
     {
         SCOPED_TRACE (name);
-        writeAudioFile (file ("take.wav"), take.audio, rate, 32);
+        ASSERT_TRUE (writeAudioFile (file ("take.wav"), take.audio, rate, 32));
         const auto input = readAudioFile (file ("take.wav")).samples;
 
         auto analyzeArgs = Args { "take.wav" };
@@ -465,11 +465,11 @@ TEST_F (AnalyzeCommandLine, TableAndJsonDescribeEveryFileOfAFolderTheSameWay)
 {
     const auto takes = file ("takes");
     ASSERT_TRUE (takes.createDirectory().wasOk());
-    writeAudioFile (takes.getChildFile ("a-speech.wav"), speechOverFloor (-55.0f, 9).audio, rate, 24);
-    writeAudioFile (takes.getChildFile ("b-silence.wav"), silence (5.0), rate, 16);
-    writeAudioFile (takes.getChildFile ("c-noise.flac"), steadyNoise (5.0, -30.0f), rate, 24);
-    writeAudioFile (takes.getChildFile ("d-tone.wav"), tone (5.0, 440.0, -12.0, 1), rate, 32);
-    writeAudioFile (takes.getChildFile ("e-short.wav"), tone (0.5, 440.0, -12.0), rate, 16);
+    ASSERT_TRUE (writeAudioFile (takes.getChildFile ("a-speech.wav"), speechOverFloor (-55.0f, 9).audio, rate, 24));
+    ASSERT_TRUE (writeAudioFile (takes.getChildFile ("b-silence.wav"), silence (5.0), rate, 16));
+    ASSERT_TRUE (writeAudioFile (takes.getChildFile ("c-noise.flac"), steadyNoise (5.0, -30.0f), rate, 24));
+    ASSERT_TRUE (writeAudioFile (takes.getChildFile ("d-tone.wav"), tone (5.0, 440.0, -12.0, 1), rate, 32));
+    ASSERT_TRUE (writeAudioFile (takes.getChildFile ("e-short.wav"), tone (0.5, 440.0, -12.0), rate, 16));
 
     const auto report = analyzeJson ({ "takes" });
     ASSERT_EQ (report.size(), 5) << juce::JSON::toString (report);
@@ -548,7 +548,7 @@ TEST_F (AnalyzeCommandLine, TableAndJsonDescribeEveryFileOfAFolderTheSameWay)
 // goes, and the report says so, as render's line would.
 TEST_F (AnalyzeCommandLine, ATruncatedFileIsMeasuredAsFarAsItGoesWithAWarning)
 {
-    writeAudioFile (file ("cut.wav"), speechOverFloor (-55.0f, 9).audio, rate, 16);
+    ASSERT_TRUE (writeAudioFile (file ("cut.wav"), speechOverFloor (-55.0f, 9).audio, rate, 16));
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file ("cut.wav").loadFileAsData (bytes));
     const auto whole = (juce::int64) bytes.getSize();
@@ -567,9 +567,9 @@ TEST_F (AnalyzeCommandLine, ATruncatedFileIsMeasuredAsFarAsItGoesWithAWarning)
 
 TEST_F (AnalyzeCommandLine, AutoThresholdFollowsEachFileAndRefusesWhatItCannotMeasure)
 {
-    writeAudioFile (file ("quiet-room.wav"), speechOverFloor (-70.0f, 21).audio, rate, 32);
-    writeAudioFile (file ("noisy-room.wav"), speechOverFloor (-50.0f, 22).audio, rate, 32);
-    writeAudioFile (file ("silence.wav"), silence (3.0), rate, 16);
+    ASSERT_TRUE (writeAudioFile (file ("quiet-room.wav"), speechOverFloor (-70.0f, 21).audio, rate, 32));
+    ASSERT_TRUE (writeAudioFile (file ("noisy-room.wav"), speechOverFloor (-50.0f, 22).audio, rate, 32));
+    ASSERT_TRUE (writeAudioFile (file ("silence.wav"), silence (3.0), rate, 16));
 
     // Two rooms, two thresholds; a hysteresis set by hand is kept and moves the threshold with it.
     const auto report = analyzeJson ({ "quiet-room.wav", "noisy-room.wav", "--set", "hysteresis=6" });

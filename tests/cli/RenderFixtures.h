@@ -1,59 +1,12 @@
 #pragma once
 
 #include "gate/GateRig.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
-
-// Files as the renderer sees them, written and read back with JUCE's own codecs.
-struct AudioFileContents
-{
-    juce::AudioBuffer<float> samples;
-    double sampleRate = 0.0;
-    int bitsPerSample = 0;
-    bool isFloat = false;
-    juce::String formatName;
-};
-
-inline juce::AudioFormatManager& testFormats()
-{
-    static juce::AudioFormatManager manager;
-    if (manager.getNumKnownFormats() == 0)
-        manager.registerBasicFormats();
-    return manager;
-}
-
-inline void writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bits)
-{
-    auto* format = testFormats().findFormatForFileExtension (file.getFileExtension());
-    ASSERT_NE (format, nullptr) << file.getFullPathName();
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (stream.get(), sampleRate, (unsigned int) samples.getNumChannels(), bits, {}, 0));
-    ASSERT_NE (writer, nullptr) << file.getFullPathName();
-    stream.release();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()));
-}
-
-inline AudioFileContents readAudioFile (const juce::File& file)
-{
-    AudioFileContents contents;
-    std::unique_ptr<juce::AudioFormatReader> reader (testFormats().createReaderFor (file));
-    if (reader == nullptr)
-        return contents;
-    contents.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&contents.samples, 0, (int) reader->lengthInSamples, 0, true, true);
-    contents.sampleRate = reader->sampleRate;
-    contents.bitsPerSample = (int) reader->bitsPerSample;
-    contents.isFloat = reader->usesFloatingPointData;
-    contents.formatName = reader->getFormatName();
-    return contents;
-}
 
 // Loud tone bursts with quiet noise between them: something for a gate to open and shut on.
 inline juce::AudioBuffer<float> burstsAndNoise (int channels, double sampleRate, double seconds)

@@ -136,17 +136,17 @@ TEST_F (RenderSafety, NoSpellingOfAnInputTheKeyOrAnExistingFileIsReplacedUnasked
 {
     const auto takes = file ("takes");
     ASSERT_TRUE (takes.createDirectory().wasOk());
-    writeAudioFile (takes.getChildFile ("a.wav"), burstsAndNoise (2, 48000.0, 0.3), 48000.0, 24);
-    writeAudioFile (takes.getChildFile ("b.wav"), burstsAndNoise (2, 48000.0, 0.3), 48000.0, 24);
-    writeAudioFile (file ("key.wav"), burstsAndNoise (1, 48000.0, 0.3), 48000.0, 16);
-    writeAudioFile (file ("master.wav"), burstsAndNoise (2, 48000.0, 0.2), 48000.0, 24);
+    ASSERT_TRUE (writeAudioFile (takes.getChildFile ("a.wav"), burstsAndNoise (2, 48000.0, 0.3), 48000.0, 24));
+    ASSERT_TRUE (writeAudioFile (takes.getChildFile ("b.wav"), burstsAndNoise (2, 48000.0, 0.3), 48000.0, 24));
+    ASSERT_TRUE (writeAudioFile (file ("key.wav"), burstsAndNoise (1, 48000.0, 0.3), 48000.0, 16));
+    ASSERT_TRUE (writeAudioFile (file ("master.wav"), burstsAndNoise (2, 48000.0, 0.2), 48000.0, 24));
     ASSERT_EQ (::chmod (file ("master.wav").getFullPathName().toRawUTF8(), 0600), 0);
     for (const auto* name : { "A/Take.wav", "B/take.wav" })
         if (file (name).getParentDirectory().createDirectory().wasOk())
-            writeAudioFile (file (name), burstsAndNoise (1, 48000.0, 0.1), 48000.0, 16);
+            ASSERT_TRUE (writeAudioFile (file (name), burstsAndNoise (1, 48000.0, 0.1), 48000.0, 16));
     ASSERT_TRUE (file ("done").createDirectory().wasOk());
-    writeAudioFile (file ("done/a.wav"), burstsAndNoise (1, 48000.0, 0.1), 48000.0, 16);
-    writeAudioFile (file ("done/b.wav"), burstsAndNoise (1, 48000.0, 0.1), 48000.0, 16);
+    ASSERT_TRUE (writeAudioFile (file ("done/a.wav"), burstsAndNoise (1, 48000.0, 0.1), 48000.0, 16));
+    ASSERT_TRUE (writeAudioFile (file ("done/b.wav"), burstsAndNoise (1, 48000.0, 0.1), 48000.0, 16));
 
     link (takes, file ("alias"));                         // a linked folder
     link (takes.getChildFile ("a.wav"), file ("hop2.wav")); // a chain of links
@@ -200,8 +200,8 @@ TEST_F (RenderSafety, TemporaryFilesAreNeverOpenedThroughAPlantedLinkAndFitBesid
 {
     // A long but valid name: its temporary name must not be longer than names may be.
     const auto longName = juce::String::repeatedString ("n", 251) + ".wav";
-    writeAudioFile (file (longName), burstsAndNoise (2, 48000.0, 0.2), 48000.0, 16);
-    writeAudioFile (file ("a.wav"), burstsAndNoise (2, 48000.0, 0.2), 48000.0, 16);
+    ASSERT_TRUE (writeAudioFile (file (longName), burstsAndNoise (2, 48000.0, 0.2), 48000.0, 16));
+    ASSERT_TRUE (writeAudioFile (file ("a.wav"), burstsAndNoise (2, 48000.0, 0.2), 48000.0, 16));
     ASSERT_TRUE (file ("out").createDirectory().wasOk());
     // Dangling links at the names a temporary output once had, pointing where an attacker likes.
     const auto victim = file ("victim.wav");
@@ -258,8 +258,8 @@ private:
 TEST_F (RenderSafety, AFileThatAppearsAtAnOutputsNameWhileRenderingIsKept)
 {
     // Long enough that the render is still writing when it is frozen.
-    writeAudioFile (file ("long.wav"), burstsAndNoise (2, 48000.0, 120.0), 48000.0, 16);
-    writeAudioFile (file ("short.wav"), burstsAndNoise (2, 48000.0, 0.5), 48000.0, 16);
+    ASSERT_TRUE (writeAudioFile (file ("long.wav"), burstsAndNoise (2, 48000.0, 120.0), 48000.0, 16));
+    ASSERT_TRUE (writeAudioFile (file ("short.wav"), burstsAndNoise (2, 48000.0, 0.5), 48000.0, 16));
     const auto out = file ("out");
     ASSERT_TRUE (out.createDirectory().wasOk());
 
@@ -310,9 +310,9 @@ TEST_F (RenderDamage, DamagedInputsRenderWhatTheyHoldAndSaySoOnTheirLine)
 {
     constexpr double rate = 48000.0;
     const auto take = burstsAndNoise (2, rate, 16.8);
-    writeAudioFile (file ("full.wav"), take, rate, 16);
-    writeAudioFile (file ("full.aiff"), take, rate, 16);
-    writeAudioFile (file ("full.flac"), take, rate, 16);
+    ASSERT_TRUE (writeAudioFile (file ("full.wav"), take, rate, 16));
+    ASSERT_TRUE (writeAudioFile (file ("full.aiff"), take, rate, 16));
+    ASSERT_TRUE (writeAudioFile (file ("full.flac"), take, rate, 16));
     const auto frameBytes = 4;
     const auto held = (juce::int64) (5.2 * rate);
     const auto missing = (juce::int64) take.getNumSamples() - held;
@@ -373,10 +373,10 @@ TEST_F (RenderDamage, DamagedInputsRenderWhatTheyHoldAndSaySoOnTheirLine)
 TEST_F (RenderDamage, ADamagedKeyIsNamedOnItsInputsLineAndStrictFailsIt)
 {
     constexpr double rate = 48000.0;
-    writeAudioFile (file ("voice.wav"), burstsAndNoise (2, rate, 3.0), rate, 16);
+    ASSERT_TRUE (writeAudioFile (file ("voice.wav"), burstsAndNoise (2, rate, 3.0), rate, 16));
     const auto key = burstsAndNoise (1, rate, 3.0);
-    writeAudioFile (file ("key.wav"), key, rate, 16);
-    writeAudioFile (file ("key.flac"), key, rate, 16);
+    ASSERT_TRUE (writeAudioFile (file ("key.wav"), key, rate, 16));
+    ASSERT_TRUE (writeAudioFile (file ("key.flac"), key, rate, 16));
     cutFile (file ("key.wav"), file ("cut.wav"), file ("key.wav").getSize() - (juce::int64) (2.0 * rate) * 2);
     corruptCopy (file ("key.flac"), file ("hit.flac"));
 
@@ -413,7 +413,7 @@ TEST_F (RenderDamage, UnreadableInputsAreSkippedByNameAndTheRestRender)
 {
     const auto takes = file ("takes");
     ASSERT_TRUE (takes.createDirectory().wasOk());
-    writeAudioFile (takes.getChildFile ("good.wav"), burstsAndNoise (2, 48000.0, 0.5), 48000.0, 16);
+    ASSERT_TRUE (writeAudioFile (takes.getChildFile ("good.wav"), burstsAndNoise (2, 48000.0, 0.5), 48000.0, 16));
     HandMadeWav noAlign;
     noAlign.blockAlign = 0;
     noAlign.writeTo (takes.getChildFile ("align0.wav"));
@@ -536,7 +536,7 @@ TEST_F (RenderFormats, ClippedSamplesAreCountedAndDitherCanBeTurnedOff)
 {
     constexpr double rate = 48000.0;
     const auto sine = harness::sine ((int) rate, rate, 440.0, 0.5f); // -6 dBFS
-    writeAudioFile (file ("sine.wav"), sine, rate, 24);
+    ASSERT_TRUE (writeAudioFile (file ("sine.wav"), sine, rate, 24));
 
     const auto loud = PallixCommand::run (folder, { "render", "sine.wav", "-o", "loud.wav", "--set", "output=24" });
     ASSERT_EQ (loud.exitCode, 0) << loud.output;
@@ -549,7 +549,7 @@ TEST_F (RenderFormats, ClippedSamplesAreCountedAndDitherCanBeTurnedOff)
 
     // Without dither a 16-bit render is the processor's output rounded; with it, it is not,
     // and stays within a step and a half.
-    writeAudioFile (file ("quiet.wav"), burstsAndNoise (1, rate, 1.0), rate, 16);
+    ASSERT_TRUE (writeAudioFile (file ("quiet.wav"), burstsAndNoise (1, rate, 1.0), rate, 16));
     const auto input = readAudioFile (file ("quiet.wav")).samples;
     const auto expected = renderInProcess (input, rate, {});
     for (const auto dither : { false, true })

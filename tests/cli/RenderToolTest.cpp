@@ -24,8 +24,8 @@ class RenderMatchesTheProcessor : public RenderFolder, public ::testing::WithPar
 TEST_P (RenderMatchesTheProcessor, SampleForSampleWithTheLatencyRemovedAndTheLengthKept)
 {
     const auto& format = GetParam();
-    writeAudioFile (file (format.fileName), burstsAndNoise (format.channels, format.sampleRate, 2.3), format.sampleRate,
-                    format.bits);
+    ASSERT_TRUE (writeAudioFile (file (format.fileName), burstsAndNoise (format.channels, format.sampleRate, 2.3), format.sampleRate,
+                                 format.bits));
     const auto input = readAudioFile (file (format.fileName));
 
     const auto result = PallixCommand::run (folder, { "render", format.fileName, "-o", "out", "--set", "threshold=-30",
@@ -76,7 +76,7 @@ TEST_F (RenderPresets, PresetsByNameAndOverridesApplyInOrder)
     }
 
     constexpr double rate = 48000.0;
-    writeAudioFile (file ("voice.wav"), burstsAndNoise (2, rate, 1.5), rate, 32);
+    ASSERT_TRUE (writeAudioFile (file ("voice.wav"), burstsAndNoise (2, rate, 1.5), rate, 32));
     const auto input = readAudioFile (file ("voice.wav")).samples;
 
     const ParameterValues podcast { { "style", 1.0f }, { "threshold", -45.0f }, { "ratio", 2.5f }, { "range", 15.0f },
@@ -185,8 +185,8 @@ TEST_F (RenderWithKey, VoiceOverDuckLowersTheMusicByItsRangeWhileTheVoiceSpeaks)
     juce::Random random (7);
     for (int i = (int) (2.0 * rate); i < (int) (4.0 * rate); ++i)
         voice.setSample (0, i, 0.3f * (random.nextFloat() * 2.0f - 1.0f));
-    writeAudioFile (file ("music.wav"), music, rate, 32);
-    writeAudioFile (file ("voice.wav"), voice, rate, 32);
+    ASSERT_TRUE (writeAudioFile (file ("music.wav"), music, rate, 32));
+    ASSERT_TRUE (writeAudioFile (file ("voice.wav"), voice, rate, 32));
 
     const auto ducked = PallixCommand::run (folder, { "render", "music.wav", "--key", "voice.wav", "--preset",
                                                       "Voice-over Duck", "-o", "ducked.wav" });
@@ -223,8 +223,8 @@ TEST_F (RenderWithKey, AShorterKeyFallsSilentAfterItsEnd)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < key.getNumSamples(); ++i)
             key.setSample (c, i, 0.5f * (float) std::sin (0.05 * i));
-    writeAudioFile (file ("music.wav"), music, rate, 32);
-    writeAudioFile (file ("key.wav"), key, rate, 32);
+    ASSERT_TRUE (writeAudioFile (file ("music.wav"), music, rate, 32));
+    ASSERT_TRUE (writeAudioFile (file ("key.wav"), key, rate, 32));
 
     const auto result = PallixCommand::run (folder, { "render", "music.wav", "--key", "key.wav", "--set", "style=Ducker",
                                                       "-o", "out.wav" });
@@ -241,9 +241,9 @@ using RenderRefusals = RenderFolder;
 
 TEST_F (RenderRefusals, BadInputGetsOneLineAnExitCodeAndNoOutput)
 {
-    writeAudioFile (file ("in.wav"), burstsAndNoise (2, 48000.0, 0.5), 48000.0, 24);
-    writeAudioFile (file ("key44.wav"), burstsAndNoise (1, 44100.0, 0.5), 44100.0, 16);
-    writeAudioFile (file ("six.wav"), burstsAndNoise (6, 48000.0, 0.1), 48000.0, 16);
+    ASSERT_TRUE (writeAudioFile (file ("in.wav"), burstsAndNoise (2, 48000.0, 0.5), 48000.0, 24));
+    ASSERT_TRUE (writeAudioFile (file ("key44.wav"), burstsAndNoise (1, 44100.0, 0.5), 44100.0, 16));
+    ASSERT_TRUE (writeAudioFile (file ("six.wav"), burstsAndNoise (6, 48000.0, 0.1), 48000.0, 16));
     ASSERT_TRUE (file ("broken.wav").replaceWithText ("this is not audio"));
     const auto original = file ("in.wav").loadFileAsString();
 
@@ -302,7 +302,7 @@ TEST_F (RenderRefusals, BadInputGetsOneLineAnExitCodeAndNoOutput)
 TEST_F (RenderRefusals, ForceRendersAFileInPlace)
 {
     constexpr double rate = 48000.0;
-    writeAudioFile (file ("in.wav"), burstsAndNoise (2, rate, 1.0), rate, 32);
+    ASSERT_TRUE (writeAudioFile (file ("in.wav"), burstsAndNoise (2, rate, 1.0), rate, 32));
     const auto input = readAudioFile (file ("in.wav")).samples;
 
     const auto result = PallixCommand::run (folder, { "render", "in.wav", "-o", "in.wav", "--force", "--set", "threshold=-20" });
@@ -320,10 +320,10 @@ TEST_F (RenderBatch, AFolderRendersEveryFileWithTheSameSamplesAtOneOrTwoJobs)
 {
     const auto inputs = file ("takes");
     ASSERT_TRUE (inputs.createDirectory().wasOk());
-    writeAudioFile (inputs.getChildFile ("a.wav"), burstsAndNoise (2, 48000.0, 1.7), 48000.0, 32);
-    writeAudioFile (inputs.getChildFile ("b.flac"), burstsAndNoise (1, 44100.0, 2.1), 44100.0, 24);
-    writeAudioFile (inputs.getChildFile ("c.wav"), burstsAndNoise (2, 44100.0, 0.9), 44100.0, 16);
-    writeAudioFile (inputs.getChildFile ("d.aiff"), burstsAndNoise (1, 96000.0, 1.2), 96000.0, 24);
+    ASSERT_TRUE (writeAudioFile (inputs.getChildFile ("a.wav"), burstsAndNoise (2, 48000.0, 1.7), 48000.0, 32));
+    ASSERT_TRUE (writeAudioFile (inputs.getChildFile ("b.flac"), burstsAndNoise (1, 44100.0, 2.1), 44100.0, 24));
+    ASSERT_TRUE (writeAudioFile (inputs.getChildFile ("c.wav"), burstsAndNoise (2, 44100.0, 0.9), 44100.0, 16));
+    ASSERT_TRUE (writeAudioFile (inputs.getChildFile ("d.aiff"), burstsAndNoise (1, 96000.0, 1.2), 96000.0, 24));
     ASSERT_TRUE (inputs.getChildFile ("notes.txt").replaceWithText ("not audio"));
     const juce::StringArray audioNames { "a.wav", "b.flac", "c.wav", "d.aiff" };
 
@@ -355,9 +355,9 @@ TEST_F (RenderBatch, SignalsAndAClosedPipeLeaveOnlyCompleteOutputsAndTheShellsEx
 {
     const auto inputs = file ("takes");
     ASSERT_TRUE (inputs.createDirectory().wasOk());
-    writeAudioFile (inputs.getChildFile ("1-short.wav"), burstsAndNoise (1, 48000.0, 0.5), 48000.0, 16);
+    ASSERT_TRUE (writeAudioFile (inputs.getChildFile ("1-short.wav"), burstsAndNoise (1, 48000.0, 0.5), 48000.0, 16));
     for (const auto* name : { "2-long.wav", "3-long.wav" })
-        writeAudioFile (inputs.getChildFile (name), burstsAndNoise (2, 48000.0, 240.0), 48000.0, 16);
+        ASSERT_TRUE (writeAudioFile (inputs.getChildFile (name), burstsAndNoise (2, 48000.0, 240.0), 48000.0, 16));
 
     const struct
     {

@@ -4,7 +4,9 @@
 #include "gate/GateProcessor.h"
 #include "strake/editor/AutoReleaseLink.h"
 #include "strake/editor/Knob.h"
+#include "strake/editor/KnobPainter.h"
 #include "strake/processor/Params.h"
+#include "strake/umbra/PearlKnobPainter.h"
 #include "strake/umbra/ShadowCache.h"
 
 #include <gtest/gtest.h>
@@ -576,11 +578,40 @@ TEST (Knob, UmbraLayoutForTheOutputStripAndCompactBox)
     EXPECT_TRUE (k.knob.getDialBounds().isEmpty());
 }
 
+TEST (Knob, DrawsThroughThePainterItIsHandedUnderThePaintersSkin)
+{
+    struct RecordingPainter : KnobPainter
+    {
+        Skin skin() const override { return Skin::Umbra; }
+        void paint (juce::Graphics&, const Knob& knob) const override { painted.push_back (&knob); }
+        mutable std::vector<const Knob*> painted;
+    } recorder;
+
+    GateKnob k;
+    juce::Image image (juce::Image::ARGB, 60, 86, true);
+    juce::Graphics g (image);
+    const auto paintUnder = [&] (Skin skin) {
+        ScopedSkin scoped (skin);
+        k.knob.paintEntireComponent (g, true);
+    };
+    paintUnder (Skin::Umbra);
+    EXPECT_TRUE (recorder.painted.empty()) << "handed no painter, the knob draws its arc dial";
+
+    k.knob.painter = &recorder;
+    paintUnder (Skin::Studio);
+    EXPECT_TRUE (recorder.painted.empty()) << "another skin's knob draws its arc dial";
+    k.knob.setEnabled (false);
+    paintUnder (Skin::Umbra);
+    ASSERT_EQ (recorder.painted.size(), 1u) << "a disabled knob is painted by its painter too";
+    EXPECT_EQ (recorder.painted.front(), &k.knob);
+}
+
 TEST (Knob, KnobsOfOneSizeShareTheirShadows)
 {
     ScopedSkin skin (Skin::Umbra);
     GateKnob first;
     GateKnob second (gate::ids::range, "Range");
+    first.knob.painter = second.knob.painter = &umbra::pearlKnobPainter();
     auto& cache = umbra::ShadowCache::instance();
     cache.clear();
     juce::Image image (juce::Image::ARGB, 60, 86, true);

@@ -113,6 +113,14 @@ TEST (Fonts, SizesAndWeightsAreClamped)
     EXPECT_FLOAT_EQ (condensedFont (10.0f, 3).getExtraKerningFactor(), 0.02f);
 }
 
+TEST (Fonts, ValueFontRaisesSmallSizes)
+{
+    ScopedSkin skin (Skin::Umbra);
+    const std::pair<float, float> cases[] = { { 9.0f, 11.0f }, { 11.0f, 12.0f }, { 12.5f, 13.5f }, { 13.0f, 13.0f }, { 16.0f, 16.0f } };
+    for (const auto& [size, effective] : cases)
+        EXPECT_FLOAT_EQ (valueFont (size, 2).getHeight(), effective * 1.355f) << size;
+}
+
 TEST (Fonts, TabularDigitsShareOneAdvance)
 {
     for (const auto& font : { uiFont (20.0f, 2, true), condensedFont (20.0f, 3, true) })

@@ -190,11 +190,3 @@ TEST (UmbraDrawing, ValueTextShrinksToAtMostSeventyEightPercent)
     EXPECT_FLOAT_EQ (hopeless.unitFont.getHeight(), roomy.unitFont.getHeight() * 0.78f);
     EXPECT_FLOAT_EQ (roomy.x, 100.0f - (roomy.numberWidth + roomy.unitFont.getStringWidthFloat ("dB") + 3.0f) / 2.0f);
 }
-
-TEST (UmbraDrawing, ValueFontRaisesSmallSizes)
-{
-    ScopedSkin skin (Skin::Umbra);
-    const std::pair<float, float> cases[] = { { 9.0f, 11.0f }, { 11.0f, 12.0f }, { 12.5f, 13.5f }, { 13.0f, 13.0f }, { 16.0f, 16.0f } };
-    for (const auto& [size, effective] : cases)
-        EXPECT_FLOAT_EQ (valueFont (size, 2).getHeight(), effective * 1.355f) << size;
-}

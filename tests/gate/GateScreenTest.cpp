@@ -3,6 +3,7 @@
 #include "gate/editor/ColumnRing.h"
 #include "GateRig.h"
 #include "gate/editor/GateScreen.h"
+#include "gate/editor/ScreenGeometry.h"
 #include "strake/editor/Help.h"
 
 #include <gtest/gtest.h>
@@ -390,6 +391,28 @@ TEST (GateScreenTags, ThresholdAndCloseTexts)
         EXPECT_EQ (GateScreen::thresholdTag (c.threshold), c.thresholdTag);
         EXPECT_EQ (GateScreen::closeTag (c.threshold, c.hysteresis), c.closeTag);
     }
+}
+
+TEST (ScreenGeometry, EveryPositionHasItsInverseAndTheHistoryStaysBetweenTheMargins)
+{
+    const gate::ScreenGeometry geometry { 682.0f, 180.0f, GateScreen::historyLength };
+    EXPECT_FLOAT_EQ (geometry.yFor (0.0f), 36.0f);
+    EXPECT_FLOAT_EQ (geometry.yFor (-66.0f), 180.0f - 28.0f);
+    for (const auto db : { 6.0f, 0.0f, -12.5f, -40.0f, -66.0f, -80.0f })
+        EXPECT_NEAR (geometry.dbAt (geometry.yFor (db)), db, 1e-4f) << db;
+    for (const auto y : { 0.0f, 36.0f, 99.5f, 180.0f })
+        EXPECT_NEAR (geometry.yFor (geometry.dbAt (y)), y, 1e-4f) << y;
+
+    EXPECT_FLOAT_EQ (geometry.xFor (0.0), 682.0f - 44.0f);
+    EXPECT_NEAR (geometry.xFor (GateScreen::historyLength - 1), 44.0f, 1e-4f) << "the oldest column at the left margin";
+    for (const auto columns : { 0.0, 0.25, 17.0, 240.5, 479.0 })
+        EXPECT_NEAR (geometry.columnsAt (geometry.xFor (columns)), columns, 1e-3) << columns;
+    EXPECT_EQ (geometry.xFor (-3.0), geometry.right()) << "a column ahead of the newest stays at the right margin";
+    EXPECT_EQ (geometry.xFor (600.0), geometry.left());
+
+    EXPECT_FALSE ((gate::ScreenGeometry { 88.0f, 180.0f, GateScreen::historyLength }.hasRoom()));
+    EXPECT_FALSE ((gate::ScreenGeometry { 682.0f, 64.0f, GateScreen::historyLength }.hasRoom()));
+    EXPECT_TRUE ((gate::ScreenGeometry { 89.0f, 65.0f, GateScreen::historyLength }.hasRoom()));
 }
 
 TEST (ColumnRing, LagsAtMost48ColumnsAndTrimsItsSpeedTowardATwoColumnLag)

@@ -124,10 +124,9 @@ TEST (HostedLv2Gate, RunsKeyedFromTheSidechainPortsLoudOrSilent)
     }
 }
 
-// A host that offers "Style" as labels sends the plain value of the chosen scale point (the
-// bundle check reads Classic=0, Smooth=1, Ducker=2 from the description). A tone 5 dB under the
-// threshold tells the styles apart: the hard gate takes the full range, the expander some of it,
-// the ducker none. Each value is sent away from another style.
+// A host offers "Style" by the labels of its scale points. A tone 5 dB under the threshold tells
+// the styles apart: the hard gate takes the full range, the expander some of it, the ducker
+// none. Each label is chosen away from another style.
 TEST (HostedLv2Gate, EachStyleValueTheHostSendsSelectsThatStyle)
 {
     juce::LV2PluginFormat format;
@@ -139,17 +138,15 @@ TEST (HostedLv2Gate, EachStyleValueTheHostSendsSelectsThatStyle)
     struct Case
     {
         const char* label;
-        const char* plainValue;
         GainBounds gain;
     };
-    const Case cases[] = { { "Ducker", "2", { -0.5f, 0.5f } }, { "Smooth", "1", { -30.0f, -3.0f } }, { "Classic", "0", { -41.0f, -39.0f } } };
+    const Case cases[] = { { "Ducker", { -0.5f, 0.5f } }, { "Smooth", { -30.0f, -3.0f } }, { "Classic", { -41.0f, -39.0f } } };
 
     const auto tone = harness::sine ((int) rate * 3 / 2, rate, 1000.0, juce::Decibels::decibelsToGain (-45.0f), 4);
     for (const auto& test : cases)
     {
         SCOPED_TRACE (test.label);
-        // The plain value, mapped onto the parameter's declared range as a host maps it.
-        style->setValue (style->getValueForText (test.plainValue));
+        style->setValue (style->getValueForText (test.label));
 
         expectSettledGainWithin (tone, harness::run (*instance, tone, blockSize), test.gain);
     }

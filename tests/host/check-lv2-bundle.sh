@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the LV2 bundle with the LV2 library's own tools: its Turtle must pass the LV2 schemas
-# (lv2_validate, no errors); it must be listed under our URI, with a
-# latency port, four required audio inputs (main and sidechain pairs, none optional), audio ports
-# named for hosts' routing dialogs with the sidechain pair marked, and the "Style" scale points at
-# the plain values hosts send.
+# (lv2_validate, no errors); it must be listed under our URI, require no feature, name its
+# maintainer by a mailto: address, have a latency port, four required audio inputs (main and
+# sidechain pairs, none optional), audio ports named for hosts' routing dialogs with the sidechain
+# pair marked, the factory presets, and one control port per parameter with Style's labels.
 set -euo pipefail
 export LV2_PATH="$(cd "$1" && pwd)"
 uri="https://ferrin.engineering/plugins/pallix-gate"
@@ -19,6 +19,9 @@ lv2ls | grep -qx "$uri" || { echo "not listed: $uri"; exit 1; }
 info=$(lv2info "$uri")
 grep -q "Name: *Pallix Noise Gate" <<<"$info" || { echo "wrong name"; exit 1; }
 grep -q "Has latency: *yes" <<<"$info" || { echo "no latency port"; exit 1; }
+! grep -q "Required Features" <<<"$info" || { echo "requires a feature a minimal host may lack"; exit 1; }
+grep -q "Author Email: *mailto:plugins@ferrin.engineering$" <<<"$info" || { echo "the maintainer's mail is no mailto: address"; exit 1; }
+grep -q "^[[:space:]]*Podcast Room Noise$" <<<"$info" || { echo "factory presets not listed"; exit 1; }
 inputs=$(grep -c "Symbol: *audio_in_" <<<"$info")
 [ "$inputs" -eq 4 ] || { echo "expected 4 audio inputs, found $inputs"; exit 1; }
 optionalAudio=$(awk '/^\tPort [0-9]+:/ { audio = 0 } /AudioPort/ { audio = 1 } audio && /connectionOptional/ { n++ } END { print n + 0 }' <<<"$info")
@@ -40,9 +43,11 @@ audio_out_1|Output L|main
 audio_out_2|Output R|main"
 [ "$ports" = "$expectedPorts" ] || { printf 'audio ports are\n%s\nexpected\n%s\n' "$ports" "$expectedPorts"; exit 1; }
 
-# lv2info lists ports only, so the parameter's scale points are read from the description itself.
-scalePoints=$(awk '/^plug:style$/ { style = 1 } style && /rdfs:label "[^"]*" ;$/ { label = $0 }
-                   style && /rdf:value/ { sub(/.*rdfs:label "/, "", label); sub(/".*/, "", label); printf "%s=%s ", label, $2 }
-                   style && / \.$/ { style = 0 }' "$LV2_PATH"/*.lv2/dsp.ttl)
-[ "$scalePoints" = "Classic=0 Smooth=1 Ducker=2 " ] || { echo "Style scale points are: $scalePoints"; exit 1; }
+# The control inputs, in port order, and Style's scale points.
+controls=$(awk '/^\tPort [0-9]+:/ { control = 0; input = 0 } /ControlPort/ { control = 1 } /InputPort/ { input = 1 }
+                /Symbol:/ && control && input { printf "%s ", $2 }' <<<"$info")
+expectedControls="threshold range ratio hysteresis attack hold release lookahead scLowCut scHighCut style externalSc listen autoRelease mix output enabled freeWheeling "
+[ "$controls" = "$expectedControls" ] || { printf 'control inputs are\n%s\nexpected\n%s\n' "$controls" "$expectedControls"; exit 1; }
+scalePoints=$(awk '/^\tPort [0-9]+:/ { points = 0 } /Scale Points:/ { points = 1; next } points && /=/ { print } points && /^$/ { points = 0 }' <<<"$info" | sed 's/^[[:space:]]*//' | sort | tr '\n' ' ')
+[ "$scalePoints" = '0.0 = "Classic" 1.0 = "Smooth" 2.0 = "Ducker" ' ] || { echo "Style scale points are: $scalePoints"; exit 1; }
 echo "LV2 bundle OK: $uri"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "support/AudioFiles.h"
 
 #include <cmath>
 #include <optional>
@@ -41,33 +41,15 @@ inline juce::AudioBuffer<float> speechOverRoomTone (double seconds, double speec
     return audio;
 }
 
+// The live tests' files: stereo float WAV at their one rate.
 inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
 {
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return writeAudioFile (file, audio, rate, 32);
 }
 
 inline juce::AudioBuffer<float> readWav (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    juce::AudioBuffer<float> audio;
-    if (reader != nullptr)
-    {
-        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    }
-    return audio;
+    return readAudioFile (file).samples;
 }
 
 inline double rmsDb (const float* samples, int count)

@@ -1,7 +1,4 @@
-#include "live/LiveAudio.h"
-#include "live/PipeWireRig.h"
-
-#include <gtest/gtest.h>
+#include "live/GateMicSession.h"
 
 // `pallix live` against a real PipeWire: the rig's null sink "test-mic" stands in for the
 // microphone, pw-cat plays into it and pw-record records "Pallix Gate Mic".
@@ -16,106 +13,15 @@ std::vector<std::string> liveCommand (std::vector<std::string> extra)
     return command;
 }
 
-class LivePipeWire : public ::testing::Test
+class LivePipeWire : public GateMicSession
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (rig.start()) << "PipeWire or WirePlumber did not start";
-        ASSERT_TRUE (rig.createMicrophone ("test-mic"));
-    }
-
     std::unique_ptr<Program> startLive (const std::vector<std::string>& options, const juce::String& log = "live.txt")
     {
         auto live = std::make_unique<Program> (liveCommand (options), rig.file (log));
         EXPECT_TRUE (live->waitForText ("started", 15.0)) << live->text();
         return live;
     }
-
-    // Records "Pallix Gate Mic" until stopRecording(); returns once audio arrives.
-    void startRecording()
-    {
-        recording = rig.file ("recorded.wav");
-        recorder = std::make_unique<Program> (std::vector<std::string> { "pw-record", "--target", "pallix-gate-mic",
-                                                                         "--format", "f32", "--rate", "48000",
-                                                                         "--channels", "2",
-                                                                         recording.getFullPathName().toStdString() },
-                                              rig.file ("pw-record.txt"));
-        EXPECT_TRUE (Program::waitUntil (10.0, [&] { return recording.getSize() > 48000; })) << recorder->text();
-    }
-
-    juce::AudioBuffer<float> stopRecording()
-    {
-        juce::Thread::sleep (300); // the lookahead's tail and a few quanta
-        recorder->signal (SIGINT);
-        EXPECT_TRUE (recorder->waitForExit (10.0).has_value());
-        return live::readWav (recording);
-    }
-
-    juce::File writeInput (const juce::String& name, const juce::AudioBuffer<float>& audio)
-    {
-        const auto file = rig.file (name);
-        EXPECT_TRUE (live::writeWav (file, audio));
-        return file;
-    }
-
-    void play (const juce::File& file)
-    {
-        rig.run ({ "pw-cat", "--playback", "--target", "test-mic", file.getFullPathName().toStdString() });
-    }
-
-    juce::AudioBuffer<float> render (const juce::File& input, const std::vector<std::string>& options)
-    {
-        const auto output = rig.file ("rendered-" + input.getFileName());
-        std::vector<std::string> command { PALLIX_CLI, "render", input.getFullPathName().toStdString(), "-o",
-                                           output.getFullPathName().toStdString(), "--overwrite" };
-        command.insert (command.end(), options.begin(), options.end());
-        rig.run (command);
-        return live::readWav (output);
-    }
-
-    // The recording holds the render of `input` (from `searchFrom` on): in every half second the
-    // same gate decisions and a difference far below the signal, at one alignment throughout.
-    // With `glitches`, that many half seconds may miss it, and the stream may shift once.
-    void expectSameAsRender (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& rendered,
-                             const juce::AudioBuffer<float>& recorded, int searchFrom = 0, int glitches = 0)
-    {
-        ASSERT_GT (rendered.getNumSamples(), 0);
-        const auto offset = live::offsetOf (rendered, recorded, searchFrom);
-        ASSERT_TRUE (offset.has_value()) << "the gated speech is not in the recording";
-        ASSERT_LE (*offset + rendered.getNumSamples(), recorded.getNumSamples());
-
-        const auto piece = (int) (0.5 * live::rate);
-        auto failed = 0, shifts = 0, lag = *offset;
-        auto worstDb = -200.0;
-        for (int start = 0; start + piece <= rendered.getNumSamples(); start += piece)
-        {
-            const auto aligned = live::alignPiece (rendered, recorded, start, piece, lag);
-            const auto result = live::compare (input, rendered, recorded, aligned, start, piece);
-            const auto matches = result.decisionsDiffering == 0 && result.differenceDb < -50.0;
-            failed += matches ? 0 : 1;
-            if (matches && aligned != lag)
-                ++shifts;
-            if (matches)
-            {
-                lag = aligned;
-                worstDb = juce::jmax (worstDb, result.differenceDb);
-            }
-            if (! matches || aligned != *offset)
-                std::printf ("  at %.1f s: %d samples from the start's alignment, difference %.1f dB under the "
-                             "signal, %d gate decisions differ\n",
-                             start / live::rate, aligned - *offset, -result.differenceDb, result.decisionsDiffering);
-        }
-        std::printf ("live vs render: signal %.1f dBFS RMS; every half second that matches is at least %.1f dB under "
-                     "it; %d half seconds differ, the stream shifts %d times\n",
-                     live::rmsDb (rendered.getReadPointer (0), rendered.getNumSamples()), -worstDb, failed, shifts);
-        EXPECT_LE (failed, glitches);
-        EXPECT_LE (shifts, glitches > 0 ? 1 : 0);
-    }
-
-    PipeWireRig rig;
-    juce::File recording;
-    std::unique_ptr<Program> recorder;
 };
 
 TEST_F (LivePipeWire, CarriesTheSameAudioAsTheRenderer)

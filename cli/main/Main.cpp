@@ -1,6 +1,6 @@
-#include "cli/command/CommandRunner.h"
 #include "cli/common/Problem.h"
 #include "cli/common/Text.h"
+#include "cli/main/Verbs.h"
 
 #include "strake/processor/SafeText.h"
 
@@ -8,10 +8,6 @@
 #include <cstring>
 
 #include <juce_events/juce_events.h>
-
-#if PALLIX_LIVE
-    #include "cli/live/LiveCommand.h"
-#endif
 
 // The processor's parameters and preset manager expect a message thread; this one is it. No
 // display is opened: JUCE connects to one only when a window is made.
@@ -37,9 +33,5 @@ int main (int argc, char** argv)
         arguments.add (juce::String::fromUTF8 (argv[i]));
     }
 #endif
-#if PALLIX_LIVE
-    if (! arguments.isEmpty() && arguments[0] == "live")
-        return pallix::LiveCommand::run (arguments);
-#endif
-    return pallix::CommandRunner::run (arguments);
+    return pallix::runCommand (arguments);
 }
