@@ -41,7 +41,7 @@ public:
     // What the footer shows: progress, then the result or the reason; empty when done with.
     std::function<void (const juce::String&)> onStatus;
 
-    // The levels the last reading or the result stands on (for the screen and the tests).
+    // The levels the last reading stood on.
     const pallix::KeyLevels& getLevels() const noexcept { return levels; }
 
     // Drains the tap and reads the levels now rather than at the next tick.
