@@ -90,6 +90,7 @@ void GateProcessor::prepareDsp (double sampleRate, int)
     keyPath.prepare (sampleRate);
     gainComputer.prepare (sampleRate, keyPath.getWindowLength());
     screenFeed.prepare (sampleRate);
+    learnTap.prepare (sampleRate);
 
     const auto rampSteps = (int) std::floor (sampleRate * 0.05);
     mixSmoother.reset (rampSteps);
@@ -200,6 +201,7 @@ void GateProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffe
     }
     const auto& values = blockValues;
     const auto source = KeyPath::chooseSource (main, sidechain, values.externalSc, values.gain.style);
+    learnTap.process (source, main.getNumSamples());
 
     Chunk chunk; // every pass writes what the next reads, so it needs no clearing
     auto* const* audio = main.getArrayOfWritePointers();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gate/analysis/LearnTap.h"
 #include "gate/dsp/CachedConversion.h"
 #include "gate/dsp/GainComputer.h"
 #include "gate/GateParameters.h"
@@ -34,6 +35,8 @@ public:
     const GateParameters& getGateParameters() const noexcept { return params; }
     // The screen's columns; the editor drains them on the message thread.
     ScreenFeed& getScreenFeed() noexcept { return screenFeed; }
+    // What Learn hears; the editor's Learn drains it on the message thread.
+    LearnTap& getLearnTap() noexcept { return learnTap; }
 
 private:
     // Every parameter the DSP uses, read once at the top of a block and handed down, so one
@@ -82,6 +85,7 @@ private:
     KeyPath keyPath;
     GainComputer gainComputer;
     ScreenFeed screenFeed;
+    LearnTap learnTap;
 
     // Delays the audio and the filtered key (for listen) alike: audio channels first, then key.
     // Once the key has been the unfiltered input itself for a whole ring, its channels are

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/analysis/SettingsSuggestion.h"
+#include "gate/analysis/SettingsSuggestion.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,7 @@
 #include "cli/analysis/AutoThreshold.h"
 
 #include "cli/analysis/Analysis.h"
+#include "gate/GateProcessor.h"
 
 namespace pallix
 {

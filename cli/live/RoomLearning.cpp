@@ -1,5 +1,6 @@
 #include "cli/live/RoomLearning.h"
 
+#include "gate/GateProcessor.h"
 #include "strake/processor/PluginState.h"
 
 namespace pallix

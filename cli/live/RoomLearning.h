@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/analysis/SettingsSuggestion.h"
+#include "gate/analysis/SettingsSuggestion.h"
 #include "cli/live/InputTap.h"
 #include "cli/live/LiveReport.h"
 

@@ -16,7 +16,8 @@ GateEditor::GateEditor (GateProcessor& owner)
       plates (owner),
       outputKnob (*owner.getGateParameters().output, &owner.getUndoManager(), "Output", strake::Knob::Style::fromCentre),
       mixKnob (*owner.getGateParameters().mix, &owner.getUndoManager(), "Mix", strake::Knob::Style::fromMinimum),
-      outputStrip (owner.getOutputMeter(), { &outputKnob, &mixKnob }, "Peak")
+      outputStrip (owner.getOutputMeter(), { &outputKnob, &mixKnob }, "Peak"),
+      learning (owner)
 {
     outputKnob.painter = mixKnob.painter = &strake::umbra::pearlKnobPainter();
     strake::setHelp (outputKnob, "Output: level after the gate");
@@ -42,7 +43,9 @@ GateEditor::GateEditor (GateProcessor& owner)
                                           if (safeThis != nullptr)
                                               safeThis->syncFinish();
                                       });
+        addLearnItems (menu);
     };
+    learning.onStatus = [this] (const juce::String& text) { getFooter().setStatus (text); };
 
     finishSetup();
     adjustChips();
@@ -86,6 +89,40 @@ void GateEditor::syncFinish()
     shownFinish = stored;
     plates.repaint();
     outputStrip.repaint();
+}
+
+// Learn is one item that starts and cancels it; a low cut its last result offers is taken here too.
+void GateEditor::addLearnItems (juce::PopupMenu& menu)
+{
+    juce::Component::SafePointer<GateEditor> safeThis (this);
+    menu.addSeparator();
+    menu.addItem ("Learn from input", true, learning.isListening(), [safeThis] {
+        if (safeThis == nullptr)
+            return;
+        auto& learn = safeThis->learning;
+        if (learn.isListening())
+            return learn.cancel();
+        learn.start();
+        // Esc reaches the editor from whatever has the focus inside it, but not from nowhere.
+        if (! safeThis->hasKeyboardFocus (true))
+        {
+            safeThis->setWantsKeyboardFocus (true);
+            safeThis->grabKeyboardFocus();
+        }
+    });
+    if (const auto lowCut = learning.getOfferedLowCut(); lowCut > 0.0f)
+        menu.addItem ("Set key low cut to " + juce::String (lowCut, 0) + " Hz", [safeThis] {
+            if (safeThis != nullptr)
+                safeThis->learning.acceptLowCut();
+        });
+}
+
+bool GateEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey || getFooter().getStatus().isEmpty())
+        return false;
+    learning.cancel();
+    return true;
 }
 
 // The gate has no loudness-matched compare: Bypass is a plain toggle and Match stays hidden.

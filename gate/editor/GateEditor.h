@@ -2,6 +2,7 @@
 
 #include "gate/editor/GatePlates.h"
 #include "gate/editor/GateScreen.h"
+#include "gate/editor/LearnFromInput.h"
 #include "strake/editor/Knob.h"
 #include "strake/editor/StrakeEditor.h"
 #include "strake/umbra/OutputStrip.h"
@@ -18,6 +19,8 @@ public:
     explicit GateEditor (GateProcessor& gateProcessor);
 
     void layoutBody (juce::Rectangle<int> area) override;
+    // Esc cancels Learn while it listens, and clears what it said after.
+    bool keyPressed (const juce::KeyPress& key) override;
 
     GateScreen& getScreen() noexcept { return screen; }
     GatePlates& getPlates() noexcept { return plates; }
@@ -29,8 +32,11 @@ public:
     void syncFinish();
     strake::umbra::Finish getShownFinish() const noexcept { return shownFinish; }
 
+    LearnFromInput& getLearning() noexcept { return learning; }
+
 private:
     void adjustChips();
+    void addLearnItems (juce::PopupMenu& menu);
 
     GateProcessor& gateProcessor;
     GateScreen screen;
@@ -39,5 +45,6 @@ private:
     strake::umbra::OutputStrip outputStrip;
     strake::umbra::Finish shownFinish = strake::umbra::Finish::Purple;
     strake::TimedCallback finishSync { [this] { syncFinish(); } };
+    LearnFromInput learning;
 };
 } // namespace gate

@@ -23,6 +23,10 @@ public:
 
     const juce::String& getCurrentHelp() const noexcept { return currentHelp; }
 
+    // A standing message, such as a command's progress, shown in place of the help while set.
+    void setStatus (const juce::String& text);
+    const juce::String& getStatus() const noexcept { return status; }
+
     // Where the help text goes; an empty box means no text fits.
     juce::Rectangle<int> getTextBox() const;
 
@@ -44,6 +48,6 @@ public:
 private:
     juce::Component& watched;
     std::vector<std::pair<juce::Component*, int>> items;
-    juce::String currentHelp;
+    juce::String currentHelp, status;
 };
 } // namespace strake

@@ -2,7 +2,7 @@
 #include "cli/RenderFixtures.h"
 
 #include "cli/analysis/IntegratedLoudness.h"
-#include "cli/analysis/SettingsSuggestion.h"
+#include "gate/analysis/SettingsSuggestion.h"
 #include "cli/analysis/TruePeakMeter.h"
 
 #include <complex>

@@ -85,12 +85,40 @@ xdotool key Return
 sleep 0.5
 shot 04-edited
 
+# Learn from the settings menu (its second item from the bottom), then Esc. With no audio device
+# here nothing flows, so it listens until cancelled; the footer shows it, then the help again.
+footer() { origin; import -window root -crop "$((598 * scale))x$((30 * scale))+$((left + 14 * scale))+$((top + 588 * scale))" +repage "$out/$1.png"; }
+learnThenEsc() { # suffix
+    move 793 26
+    sleep 0.3
+    footer "footer-before-$1"
+    click 793 26
+    xdotool key --delay 150 Up Up Return
+    sleep 0.8
+    shot "learn-listening-$1"
+    footer "footer-listening-$1"
+    xdotool key Escape
+    sleep 0.5
+    footer "footer-cancelled-$1"
+    local listening cancelled
+    listening=$(compare -metric AE "$out/footer-before-$1.png" "$out/footer-listening-$1.png" null: 2>&1 || true)
+    cancelled=$(compare -metric AE "$out/footer-before-$1.png" "$out/footer-cancelled-$1.png" null: 2>&1 || true)
+    if [ "${listening%% *}" -gt 500 ] && [ "${cancelled%% *}" -lt 50 ]; then
+        echo "ok: Learn shown in the footer at $1 ($listening pixels), gone after Esc ($cancelled)"
+    else
+        echo "FAILED: Learn at $1: the footer changed by $listening pixels when listening, $cancelled after Esc"; learnFailed=1
+    fi
+}
+learnFailed=0
+learnThenEsc 1x
+
 # Twice the size: the whole editor scales.
 xdotool windowsize "$window" 1648 1304
 sleep 1.5
 park
 scale=2
 shot 05-resized-2x
+learnThenEsc 2x
 
 # Quit through the window's close button; the Standalone saves its state on the way out. A busy
 # machine may swallow the first click while the window is still settling, so click again.
@@ -123,4 +151,5 @@ check "hold (dragged up from 8 ms)" "$(value hold)" 8.5 5000
 check "range (typed)" "$(value range)" 29.99 30.01
 grep -q 'presetName="Metal Chug"' "$out/state.xml" && echo "ok: preset name" || { echo "FAILED: preset name"; fail=1; }
 grep -q 'uiScale="2' "$out/state.xml" && echo "ok: interface scale stored" || { echo "FAILED: uiScale"; fail=1; }
+[ $learnFailed -eq 0 ] || fail=1
 exit $fail

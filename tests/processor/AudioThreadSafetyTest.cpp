@@ -1,4 +1,5 @@
 #include "gate/GateProcessor.h"
+#include "gate/editor/GateEditor.h"
 #include "support/AudioThreadWatch.h"
 #include "support/ProcessorHarness.h"
 
@@ -137,6 +138,20 @@ void sessionRound (gate::GateProcessor& processor, int round)
     processor.setMatch (round % 3 == 0);
 }
 
+// Learn listening through the editor while the audio thread measures for it; started over
+// every twenty rounds, so a session is cancelled while the audio thread is measuring for it.
+void learnRound (gate::GateProcessor& processor, int round)
+{
+    auto& learning = dynamic_cast<gate::GateEditor&> (*processor.getActiveEditor()).getLearning();
+    if (round % 20 == 19)
+        EXPECT_GT (learning.getLevels().windows, 0) << "the tap measured";
+    if (round % 20 != 0)
+        return;
+    if (learning.isListening())
+        learning.cancel();
+    learning.start();
+}
+
 // The editor open, its timers reading the processor, drawn whole each round.
 class DrawingEditor
 {
@@ -171,6 +186,7 @@ TEST (AudioThreadSafety, ProcessBlockNeitherAllocatesNorLocksInAnySession)
              processor.getParameterTree().getParameter ("lookahead")->setValueNotifyingHost ((float) (block % 5) / 4.0f);
          },
          {}, 4 * blockSize},
+        {"the editor open and Learn listening, started over every 20 rounds", {}, learnRound},
     };
 
     for (const auto& scenario : scenarios)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pallix
@@ -59,9 +60,19 @@ public:
     // Feeds the next samples of the audio (one or two channels) as the key.
     void process (const float* const* channels, int numSamples);
 
+    // One window measured elsewhere (Learn's tap on the audio thread), as process() closes
+    // one: the key's mean square and peak, then each band's mean square, in bandCutoffs order.
+    void addWindow (double meanSquare, float peak, const float* bandMeanSquares);
+
     KeyLevels result() const;
 
+    // The key filters of band `band`: [0] below lowFloorHz, then one per entry of lowCutsTried.
+    static std::pair<float, float> bandCutoffs (size_t band, float lowCutHz, float highCutHz);
+    static constexpr size_t bandsWhenTrying = 1 + KeyLevels::lowCutsTried.size();
+
 private:
+    void closeKeyWindow (double meanSquare, float peak);
+
     // The key through other filters, summed in the same windows: how the floor's and the
     // activity's energy would change with them.
     struct Band

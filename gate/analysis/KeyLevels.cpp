@@ -1,4 +1,4 @@
-#include "cli/analysis/KeyLevels.h"
+#include "gate/analysis/KeyLevels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,15 +43,23 @@ float lowestCrowd (const std::vector<float>& sorted)
 KeyLevelMeter::KeyLevelMeter (double sampleRate, int channels, float lowCutHz, float highCutHz, bool tryLowCuts)
     : numChannels (std::clamp (channels, 1, 2)),
       windowLength (std::max (1, (int) std::lround (sampleRate * KeyLevels::windowSeconds))),
-      bands (tryLowCuts ? 1 + KeyLevels::lowCutsTried.size() : 1)
+      bands (tryLowCuts ? bandsWhenTrying : 1)
 {
     keyPath.prepare (sampleRate);
     keyPath.setCutoffs (lowCutHz, highCutHz);
-    for (auto& band : bands)
-        band.path.prepare (sampleRate);
-    bands[0].path.setCutoffs (lowCutHz, std::min (highCutHz, KeyLevels::lowFloorHz));
-    for (size_t i = 0; i + 1 < bands.size(); ++i)
-        bands[i + 1].path.setCutoffs (std::max (lowCutHz, KeyLevels::lowCutsTried[i]), highCutHz);
+    for (size_t i = 0; i < bands.size(); ++i)
+    {
+        const auto [low, high] = bandCutoffs (i, lowCutHz, highCutHz);
+        bands[i].path.prepare (sampleRate);
+        bands[i].path.setCutoffs (low, high);
+    }
+}
+
+std::pair<float, float> KeyLevelMeter::bandCutoffs (size_t band, float lowCutHz, float highCutHz)
+{
+    if (band == 0)
+        return { lowCutHz, std::min (highCutHz, KeyLevels::lowFloorHz) };
+    return { std::max (lowCutHz, KeyLevels::lowCutsTried[band - 1]), highCutHz };
 }
 
 void KeyLevelMeter::keyPeaks (gate::KeyPath& path, const float* const* channels, int numSamples)
@@ -98,15 +106,26 @@ void KeyLevelMeter::process (const float* const* channels, int numSamples)
         windowPeak = std::max (windowPeak, peak);
         if (++inWindow == windowLength)
         {
-            const auto meanSquare = sumOfSquares / windowLength;
-            meanSquares.push_back ((float) meanSquare);
-            rmsDb.push_back (powerDb (meanSquare));
-            peakDb.push_back (gate::levelToDb (windowPeak));
+            closeKeyWindow (sumOfSquares / windowLength, windowPeak);
             sumOfSquares = 0.0;
             windowPeak = 0.0f;
             inWindow = 0;
         }
     }
+}
+
+void KeyLevelMeter::closeKeyWindow (double meanSquare, float peak)
+{
+    meanSquares.push_back ((float) meanSquare);
+    rmsDb.push_back (powerDb (meanSquare));
+    peakDb.push_back (gate::levelToDb (peak));
+}
+
+void KeyLevelMeter::addWindow (double meanSquare, float peak, const float* bandMeanSquares)
+{
+    for (size_t i = 0; i < bands.size(); ++i)
+        bands[i].meanSquares.push_back (bandMeanSquares[i]);
+    closeKeyWindow (meanSquare, peak);
 }
 
 KeyLevels KeyLevelMeter::result() const

@@ -1,31 +1,12 @@
 #pragma once
 
-#include "cli/analysis/KeyLevels.h"
+#include "gate/analysis/GateChoice.h"
+#include "gate/analysis/KeyLevels.h"
 
-#include "gate/dsp/GainComputer.h"
-#include "gate/GateProcessor.h"
-
-#include <utility>
 #include <variant>
-#include <vector>
 
 namespace pallix
 {
-// The gate as the preset and --set leave it, and which values the user fixed by hand: a
-// suggestion keeps those.
-struct GateChoice
-{
-    gate::GainComputer::Settings gate;
-    float lowCutHz = 20.0f, highCutHz = 20000.0f;
-    bool hysteresisFixed = false, rangeFixed = false;
-    // scLowCut=auto: a floor of hum or rumble gets the key low cut that parts it from the activity.
-    bool lowCutAuto = false;
-    juce::String styleName;
-
-    static GateChoice of (const gate::GateProcessor& processor,
-                          const std::vector<std::pair<juce::String, juce::String>>& overrides);
-};
-
 struct SuggestedSettings
 {
     float threshold = 0.0f, hysteresis = 0.0f, range = 0.0f;

@@ -1,4 +1,6 @@
-#include "cli/analysis/SettingsSuggestion.h"
+#include "gate/analysis/SettingsSuggestion.h"
+
+#include "gate/dsp/GateParameterTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,24 +18,6 @@ constexpr float lowestThreshold = gate::parameterSpec (gate::ids::threshold).min
 constexpr float shallowestRangeDb = 10.0f;
 constexpr float smoothKneeHalfWidthDb = gate::GainComputer::smoothKneeHalfWidthDb; // straight beyond this
 } // namespace
-
-GateChoice GateChoice::of (const gate::GateProcessor& processor,
-                           const std::vector<std::pair<juce::String, juce::String>>& overrides)
-{
-    const auto& p = processor.getGateParameters();
-    GateChoice choice;
-    choice.gate = gate::GainComputer::Settings::of (p.read(), p.autoReleaseCeilingMs);
-    choice.styleName = p.style->getCurrentChoiceName();
-    choice.lowCutHz = p.scLowCut->get();
-    choice.highCutHz = p.scHighCut->get();
-
-    for (const auto& [id, value] : overrides)
-    {
-        choice.hysteresisFixed = choice.hysteresisFixed || id == gate::ids::hysteresis;
-        choice.rangeFixed = choice.rangeFixed || id == gate::ids::range;
-    }
-    return choice;
-}
 
 std::variant<SuggestedSettings, juce::String> suggestSettings (const KeyLevels& key, const GateChoice& choice)
 {
