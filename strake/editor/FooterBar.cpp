@@ -62,6 +62,15 @@ void FooterBar::mouseExit (const juce::MouseEvent&)
     }
 }
 
+void FooterBar::setNotice (const juce::String& text)
+{
+    if (text != notice)
+    {
+        notice = text;
+        repaint();
+    }
+}
+
 void FooterBar::resized()
 {
     const auto bounds = getLocalBounds();
@@ -118,7 +127,7 @@ void FooterBar::paint (juce::Graphics& g)
         return;
 
     const auto plan = planText (box.getWidth());
-    g.setColour (currentHelp.isEmpty() ? p.text2 : p.text1);
+    g.setColour (currentHelp.isEmpty() && notice.isEmpty() ? p.text2 : p.text1);
     g.setFont (plan.font);
     if (plan.wraps)
         drawFittedLabel (g, plan.text, box.toFloat(), juce::Justification::centredLeft, 2, 1.0f);
@@ -131,8 +140,9 @@ FooterBar::TextPlan FooterBar::planText (int boxWidth) const
     const auto fits = [boxWidth] (const juce::Font& font, const juce::String& text) {
         return (int) std::ceil (font.getStringWidthFloat (text)) <= boxWidth;
     };
-    const auto showingHint = currentHelp.isEmpty();
-    TextPlan plan { showingHint ? juce::String (defaultHint) : currentHelp, footerFont (false), false };
+    const auto showingHint = currentHelp.isEmpty() && notice.isEmpty();
+    const auto& shown = currentHelp.isNotEmpty() ? currentHelp : notice;
+    TextPlan plan { showingHint ? juce::String (defaultHint) : shown, footerFont (false), false };
     if (showingHint && ! fits (plan.font, plan.text))
         plan.text = shortHint;
     if (! fits (plan.font, plan.text))

@@ -23,6 +23,10 @@ public:
 
     const juce::String& getCurrentHelp() const noexcept { return currentHelp; }
 
+    // A line the host wants seen (a lost input): shown instead of the hint while the pointer
+    // is over nothing with help of its own. Empty: none.
+    void setNotice (const juce::String& text);
+
     // Where the help text goes; an empty box means no text fits.
     juce::Rectangle<int> getTextBox() const;
 
@@ -44,6 +48,6 @@ public:
 private:
     juce::Component& watched;
     std::vector<std::pair<juce::Component*, int>> items;
-    juce::String currentHelp;
+    juce::String currentHelp, notice;
 };
 } // namespace strake
