@@ -9,21 +9,23 @@ namespace pallix
 StateKeeper::StateKeeper (gate::GateProcessor& p, juce::File f) : processor (p), file (std::move (f))
 {
     processor.addListener (this);
-    startTimer (100);
 }
 
 StateKeeper::~StateKeeper() { processor.removeListener (this); }
 
 void StateKeeper::markChanged() noexcept
 {
-    lastChangeMs.store (juce::Time::getMillisecondCounter());
     changed.store (true);
+    // Every change puts the write off again. Changes come from the message thread (the window,
+    // Learn, presets); one from elsewhere waits for the next of those, or for the end.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        startTimer (restMs);
 }
 
 void StateKeeper::timerCallback()
 {
-    if (changed.load() && juce::Time::getMillisecondCounter() - lastChangeMs.load() >= (juce::uint32) restMs)
-        flush();
+    stopTimer();
+    flush();
 }
 
 void StateKeeper::flush()

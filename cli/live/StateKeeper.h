@@ -30,7 +30,6 @@ private:
     gate::GateProcessor& processor;
     const juce::File file;
     std::atomic<bool> changed { false };
-    std::atomic<juce::uint32> lastChangeMs { 0 };
     bool failureReported = false;
 };
 } // namespace pallix
