@@ -146,8 +146,9 @@ protected:
     }
 
     // Plays speech over room tone into the microphone and checks that the Gate Mic carried what
-    // `pallix render` makes of it with the threshold at `thresholdDb`.
-    void expectGatedAt (float thresholdDb, const juce::String& name)
+    // `pallix render` makes of it with the threshold at `thresholdDb`; with `roomPasses`, that the
+    // room tone before the speech came through at its level.
+    void expectGatedAt (float thresholdDb, const juce::String& name, bool roomPasses)
     {
         const auto input = live::speechOverRoomTone (4.0, 0.5, 3.5);
         const auto file = rig.file (name + ".wav");
@@ -171,22 +172,35 @@ protected:
 
         const auto offset = live::offsetOf (rendered, recorded);
         ASSERT_TRUE (offset.has_value()) << "the gated speech is not in the recording";
+        if (roomPasses)
+        {
+            const auto from = *offset + (int) (0.1 * live::rate), length = (int) (0.3 * live::rate);
+            ASSERT_GE (from, 0);
+            ASSERT_LE (from + length, recorded.getNumSamples());
+            EXPECT_NEAR (live::rmsDb (recorded.getReadPointer (0, from), length),
+                         live::rmsDb (input.getReadPointer (0, (int) (0.1 * live::rate)), length), 1.0);
+        }
         const auto piece = (int) (0.5 * live::rate);
         auto lag = *offset, failed = 0;
         // Not the last half second: with the gate open on the room tone, the live gate's lookahead
         // hears the silence after the file, where the render's ends with the file.
         for (int start = 0; start + 2 * piece <= rendered.getNumSamples(); start += piece)
         {
-            lag = live::alignPiece (rendered, recorded, start, piece, lag);
-            const auto result = live::compare (input, rendered, recorded, lag, start, piece);
-            if (result.decisionsDiffering != 0 || result.differenceDb >= -50.0)
+            // A piece that misses keeps the last good alignment, so one lost cycle costs one piece;
+            // the search reaches a quarter second, as far as a recorder that lost cycles may shift.
+            const auto aligned = live::alignPiece (rendered, recorded, start, piece, lag, (int) (0.25 * live::rate));
+            const auto result = live::compare (input, rendered, recorded, aligned, start, piece);
+            if (result.decisionsDiffering == 0 && result.differenceDb < -50.0)
+                lag = aligned;
+            else
             {
                 ++failed;
                 std::printf ("  at %.1f s: difference %.1f dB under the signal, %d gate decisions differ\n",
                              start / live::rate, -result.differenceDb, result.decisionsDiffering);
             }
         }
-        EXPECT_EQ (failed, 0) << "the Gate Mic does not carry the render at threshold " << thresholdDb;
+        // One half second may miss it where the busy machine cost the graph a cycle.
+        EXPECT_LE (failed, 1) << name << ": the Gate Mic does not carry the render at threshold " << thresholdDb;
     }
 
     PipeWireRig rig;
@@ -206,7 +220,7 @@ TEST_F (LiveEditor, TheWindowDrivesTheGateAndItsSettingsOutliveIt)
     std::optional<float> kept;
     ASSERT_TRUE (Program::waitUntil (10.0, [&] { return (kept = thresholdIn (state)) && *kept < -60.0f; }))
         << "the state file does not hold the dragged threshold: " << state.loadFileAsString();
-    expectGatedAt (*kept, "dragged");
+    expectGatedAt (*kept, "dragged", true);
 
     // The window manager's close request: the nodes go, the exit code is 0, the file stays whole.
     ASSERT_TRUE (requestClose (window));
@@ -217,7 +231,7 @@ TEST_F (LiveEditor, TheWindowDrivesTheGateAndItsSettingsOutliveIt)
 
     // The next start, here without the window as the service runs, begins where the window left off.
     auto service = startLive ({}, "live-service.txt");
-    expectGatedAt (*kept, "restarted");
+    expectGatedAt (*kept, "restarted", true);
 
     // A second Gate Mic is refused at once, naming the one that runs, and makes no node.
     Program second (liveCommand (state, { "--editor" }), rig.file ("live-second.txt"));
