@@ -27,7 +27,9 @@ for path in "usr/lib/vst3/Pallix Gate.vst3/Contents/Resources/moduleinfo.json" "
     usr/share/applications/engineering.ferrin.PallixGate.desktop usr/share/metainfo/engineering.ferrin.PallixGate.metainfo.xml \
     usr/share/icons/hicolor/128x128/apps/pallix-gate.png \
     usr/share/man/man1/pallix.1.gz usr/share/doc/pallix-gate/copyright usr/lib/systemd/user/pallix-live.service \
-    usr/share/doc/pallix-gate/examples/live.conf usr/share/doc/pallix-gate/examples/pallix-gate-mic.conf; do
+    usr/share/doc/pallix-gate/examples/live.conf usr/share/doc/pallix-gate/examples/pallix-gate-mic.conf \
+    usr/share/applications/engineering.ferrin.PallixGateMic.desktop \
+    usr/share/metainfo/engineering.ferrin.PallixGateMic.metainfo.xml usr/share/icons/hicolor/scalable/apps/pallix-gate-mic.svg; do
     [ -e "$root/$path" ] || fail "the package lacks /$path"
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no dependencies computed from the binaries"

@@ -13,6 +13,7 @@ enum ExitCode
     exitBadInput = 3,     // missing or unreadable files, a key that does not fit, a refused output
     exitNoPipeWire = 4,   // live: no PipeWire daemon to connect to, or it went away
     exitNoSource = 5,     // live: the source named with --source does not exist
+    exitAlreadyRunning = 6, // live: another live runs "Pallix Gate Mic" already
     // Stopped by a signal or a closed pipe: 128 plus the signal (see Interrupt.h); only
     // complete outputs are left.
 };
@@ -33,6 +34,7 @@ inline constexpr ExitCodeHelp exitCodeHelp[] {
                     "missing or unreadable config or preset file" },
     { exitNoPipeWire, "live: PipeWire is not running (no daemon answers), or it stopped while live ran" },
     { exitNoSource, "live: the source named with --source does not exist" },
+    { exitAlreadyRunning, "live: another pallix live runs \"Pallix Gate Mic\" already (the message names it)" },
     { 129, "stopped by SIGHUP (the terminal closed); only complete outputs are left" },
     { 130, "stopped by Ctrl-C (SIGINT); only complete outputs are left" },
     { 141, "stopped because the output pipe closed (| head); only complete outputs are left" },

@@ -57,7 +57,7 @@ void GraphDirectory::onGlobal (void* data, uint32_t id, uint32_t, const char* ty
     auto& self = *static_cast<GraphDirectory*> (data);
     if (std::strcmp (type, PW_TYPE_INTERFACE_Node) == 0)
         self.nodes[id] = { property (props, PW_KEY_NODE_NAME), property (props, PW_KEY_NODE_DESCRIPTION),
-                           property (props, PW_KEY_MEDIA_CLASS) };
+                           property (props, PW_KEY_MEDIA_CLASS), property (props, PW_KEY_APP_PROCESS_ID).getIntValue() };
     else if (std::strcmp (type, PW_TYPE_INTERFACE_Port) == 0)
         self.ports[id] = { idProperty (props, PW_KEY_NODE_ID), property (props, PW_KEY_PORT_DIRECTION) == "out" };
     else if (std::strcmp (type, PW_TYPE_INTERFACE_Link) == 0)
@@ -71,11 +71,7 @@ void GraphDirectory::onGlobal (void* data, uint32_t id, uint32_t, const char* ty
         self.metadataEvents.version = PW_VERSION_METADATA_EVENTS;
         self.metadataEvents.property = onMetadataProperty;
         pw_metadata_add_listener (self.defaults, &self.metadataListener, &self.metadataEvents, &self);
-        return;
     }
-    else
-        return;
-    self.notify();
 }
 
 void GraphDirectory::onGlobalRemoved (void* data, uint32_t id)
@@ -88,25 +84,17 @@ void GraphDirectory::onGlobalRemoved (void* data, uint32_t id)
         self.defaults = nullptr;
         self.defaultsId = SPA_ID_INVALID;
     }
-    if (self.nodes.erase (id) + self.ports.erase (id) + self.links.erase (id) > 0)
-        self.notify();
+    self.nodes.erase (id);
+    self.ports.erase (id);
+    self.links.erase (id);
 }
 
 int GraphDirectory::onMetadataProperty (void* data, uint32_t subject, const char* key, const char*, const char* value)
 {
     auto& self = *static_cast<GraphDirectory*> (data);
     if (subject == PW_ID_CORE && (key == nullptr || std::strcmp (key, "default.audio.source") == 0))
-    {
         self.defaultSource = key != nullptr ? nameInJson (value) : juce::String();
-        self.notify();
-    }
     return 0;
-}
-
-void GraphDirectory::notify() const
-{
-    if (changed)
-        changed();
 }
 
 std::optional<uint32_t> GraphDirectory::findSource (const juce::String& text) const

@@ -5,13 +5,12 @@
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/pipewire.h>
 
-#include <functional>
 #include <map>
 #include <optional>
 
 namespace pallix
 {
-// What the daemon's registry says about the graph, kept up to date on the main loop: the
+// What the daemon's registry says about the graph, kept up to date by the connection's loop (read it under its lock): the
 // audio nodes, their ports and the links between them, and the default source's name.
 class GraphDirectory
 {
@@ -19,13 +18,11 @@ public:
     struct Node
     {
         juce::String name, description, mediaClass;
+        int processId = 0; // of the client that made it; 0 when not said
     };
 
     explicit GraphDirectory (pw_core* core);
     ~GraphDirectory();
-
-    // Called on the main loop after every change.
-    void onChange (std::function<void()> callback) { changed = std::move (callback); }
 
     // A node audio can be captured from (a source, or a sink through its monitor) whose name,
     // or else whose description, is `text`.
@@ -44,7 +41,6 @@ private:
                           const spa_dict* props);
     static void onGlobalRemoved (void* data, uint32_t id);
     static int onMetadataProperty (void* data, uint32_t subject, const char* key, const char* type, const char* value);
-    void notify() const;
 
     struct Port
     {
@@ -68,6 +64,5 @@ private:
     std::map<uint32_t, Port> ports;
     std::map<uint32_t, Link> links;
     juce::String defaultSource;
-    std::function<void()> changed;
 };
 } // namespace pallix

@@ -1,8 +1,10 @@
 #include "cli/live/LiveCommand.h"
 
 #include "cli/command/GateSetup.h"
+#include "cli/live/GateMicLock.h"
 #include "cli/live/LiveSession.h"
 #include "cli/live/StateFile.h"
+#include "cli/live/StateKeeper.h"
 #include "cli/render/ConsoleReport.h"
 
 #include <unistd.h>
@@ -43,43 +45,99 @@ std::variant<LiveSession::Setup, Problem> findSource (const GraphDirectory& dire
     setup.channels = channels > 0 ? juce::jlimit (1, 2, channels) : 2;
     return setup;
 }
+
+// Where the settings start: the state file unless a preset is named, then the overrides.
+std::optional<Problem> applyStart (gate::GateProcessor& processor, const LiveOptions& options, const juce::File& state)
+{
+    if (options.preset.isEmpty() && state.exists())
+        if (auto problem = loadStateFile (processor, state))
+            return Problem { problem->exitCode, problem->message + " (the state file, see --state)" };
+    const GateSetup setup (GateSettings { options.preset, options.overrides, false }, false);
+    if (auto problem = setup.applyTo (processor))
+        return problem;
+    for (const auto& warning : setup.warningsFor (processor))
+        ConsoleReport::warning (warning);
+    return std::nullopt;
+}
+
+juce::String holderText (const LiveOptions& options)
+{
+    return juce::String ("pallix live") + (options.editor ? " --editor" : "") + " (pid " + juce::String ((int) getpid())
+           + ") on " + (options.source.isNotEmpty() ? options.source.quoted() : juce::String ("the default source"));
+}
 } // namespace
 
 int LiveCommand::run (const LiveOptions& options)
 {
-    gate::GateProcessor processor;
-    if (options.state != juce::File())
-        if (auto problem = loadStateFile (processor, options.state))
-            return ConsoleReport::fail (*problem);
-    const GateSetup setup (GateSettings { options.preset, options.overrides, false }, false);
-    if (auto problem = setup.applyTo (processor))
+    auto locked = GateMicLock::acquire (holderText (options));
+    if (auto* problem = std::get_if<Problem> (&locked))
         return ConsoleReport::fail (*problem);
-    for (const auto& warning : setup.warningsFor (processor))
-        ConsoleReport::warning (warning);
+
+    gate::GateProcessor processor;
+    const auto state = options.stateFile();
+    if (auto problem = applyStart (processor, options, state))
+        return ConsoleReport::fail (*problem);
+    StateKeeper keeper (processor, state);
+    if (options.preset.isNotEmpty() || ! options.overrides.empty() || ! state.exists())
+        keeper.markChanged();
 
     auto opened = PipeWireConnection::open();
     if (auto* problem = std::get_if<Problem> (&opened))
         return ConsoleReport::fail (*problem);
     auto& connection = *std::get<std::unique_ptr<PipeWireConnection>> (opened);
 
-    GraphDirectory directory (connection.getCore());
+    std::unique_ptr<GraphDirectory> directory;
+    {
+        const PipeWireConnection::Lock lock (connection);
+        directory = std::make_unique<GraphDirectory> (connection.getCore());
+    }
+    const auto closeDirectory = [&]
+    {
+        const PipeWireConnection::Lock lock (connection);
+        directory.reset();
+    };
     // The first answer lists the graph; the second carries the default source's metadata.
     if (! connection.roundtrip() || ! connection.roundtrip())
+    {
+        closeDirectory();
         return ConsoleReport::fail ({ exitNoPipeWire, "PipeWire closed the connection" });
+    }
 
-    auto found = findSource (directory, options.source);
+    std::variant<LiveSession::Setup, Problem> found;
+    {
+        const PipeWireConnection::Lock lock (connection);
+        // The lock covers this runtime folder; the graph also shows one started from another.
+        if (const auto running = directory->findSource (GateNode::nodeName))
+        {
+            const auto pid = directory->node (*running)->processId;
+            found = GateMicLock::alreadyRunning (pid > 0 ? "pallix live (pid " + juce::String (pid) + ")" : juce::String());
+        }
+        else
+            found = findSource (*directory, options.source);
+    }
     if (auto* problem = std::get_if<Problem> (&found))
+    {
+        closeDirectory();
         return ConsoleReport::fail (*problem);
+    }
     auto sessionSetup = std::get<LiveSession::Setup> (std::move (found));
     sessionSetup.learnSeconds = options.learnSeconds;
+    sessionSetup.editor = options.editor;
     sessionSetup.choice = GateChoice::of (processor, options.overrides);
 
     LiveReport report (stdout, isatty (STDOUT_FILENO) != 0);
-    int exitCode = exitOk;
+    std::unique_ptr<LiveSession> session;
     {
-        LiveSession session (processor, connection, directory, report, std::move (sessionSetup));
-        exitCode = session.run();
+        const PipeWireConnection::Lock lock (connection);
+        session = std::make_unique<LiveSession> (processor, connection, *directory, report, std::move (sessionSetup));
     }
+    const auto exitCode = session->run();
+    {
+        const PipeWireConnection::Lock lock (connection);
+        session.reset();
+    }
+    closeDirectory();
+    keeper.flush();
     // The nodes are gone from the graph once the daemon has answered after their removal.
     if (! connection.hasLostDaemon())
         connection.roundtrip();

@@ -18,19 +18,7 @@ struct LiveReading
 {
     LiveOptions options;
     bool onCommandLine = false;
-    bool startFromCommandLine = false;
 };
-
-// A start named on the command line replaces the config file's, of either kind.
-void startFrom (LiveReading& reading)
-{
-    if (reading.onCommandLine && ! reading.startFromCommandLine)
-    {
-        reading.options.preset = {};
-        reading.options.state = juce::File();
-    }
-    reading.startFromCommandLine = reading.startFromCommandLine || reading.onCommandLine;
-}
 
 OptionTable<LiveReading> liveOptions()
 {
@@ -44,24 +32,24 @@ OptionTable<LiveReading> liveOptions()
               reading.options.source = value.trim();
               return Result();
           } },
-        { { { "--preset" }, "NAME", "start from a preset, as for render" },
+        { { { "--preset" }, "NAME", "start from a preset, as for render, instead of the settings kept in the state file" },
           [] (LiveReading& reading, const juce::String& value)
           {
-              startFrom (reading);
               reading.options.preset = value;
               return Result();
           } },
         { { { "--state" }, "FILE",
-            "start from a preset file (a .strakepreset as the plug-in saves it) instead of --preset" },
+            "where the live settings are kept (a .strakepreset as the plug-in saves it): read at the start unless "
+            "--preset is given, then rewritten, whole and after a short pause, whenever they change; default: "
+            "~/.config/pallix/live.strakepreset" },
           [] (LiveReading& reading, const juce::String& value)
           {
-              startFrom (reading);
               const auto here = juce::File::getCurrentWorkingDirectory();
               reading.options.state = reading.onCommandLine ? resolvePath (value, here) : juce::File (value);
               return Result();
           } },
         { { { "--set" }, "ID=VALUE",
-            "set a parameter after the preset, as for render; there is no threshold=auto: --learn measures the room" },
+            "set a parameter after the preset (or the state file's settings), as for render; there is no threshold=auto: --learn measures the room" },
           [] (LiveReading& reading, const juce::String& value)
           {
               const auto assignment = readAssignment (value);
@@ -87,6 +75,14 @@ OptionTable<LiveReading> liveOptions()
               reading.options.learnSeconds = *seconds;
               return Result();
           } },
+        { { { "--editor" }, "",
+            "show the plug-in's editor in a window, \"Pallix Gate Mic\", on the live gate; closing it stops live as "
+            "Ctrl-C does" },
+          [] (LiveReading& reading, const juce::String&)
+          {
+              reading.options.editor = true;
+              return Result();
+          } },
         // Read before the others (see parse()).
         { { { "--config" }, "FILE",
             "read options from FILE, one KEY = VALUE a line, with the keys source, preset, state (relative to the "
@@ -96,12 +92,12 @@ OptionTable<LiveReading> liveOptions()
     };
 }
 
-// A config file's keys: the options' names, but for --config itself.
+// A config file's keys: the names of the options that take a value, but for --config itself.
 juce::StringArray configKeys()
 {
     juce::StringArray keys;
     for (const auto& option : liveOptions())
-        if (option.help.names[0] != "--config")
+        if (option.help.names[0] != "--config" && option.help.value.isNotEmpty())
             keys.add (option.help.names[0].fromFirstOccurrenceOf ("--", false, false));
     return keys;
 }
@@ -135,6 +131,14 @@ std::variant<juce::StringArray, Problem> LiveOptions::readConfig (const juce::Fi
         arguments.add (value);
     }
     return arguments;
+}
+
+juce::File LiveOptions::stateFile() const
+{
+    if (state != juce::File())
+        return state;
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("pallix/live.strakepreset");
 }
 
 std::vector<OptionHelp> LiveOptions::help()
@@ -177,9 +181,6 @@ std::variant<LiveOptions, Problem> LiveOptions::parse (const juce::StringArray& 
     reading.onCommandLine = true;
     if (auto problem = readOptions (commandLine, table, reading, nullptr))
         return *problem;
-
-    if (options.preset.isNotEmpty() && options.state != juce::File())
-        return usageProblem ("--preset and --state both name the settings to start from; give one");
     return options;
 }
 

@@ -12,11 +12,15 @@ struct LiveOptions
 {
     juce::String source; // a node name or description; empty: the default source
     juce::String preset;
-    juce::File state; // a preset file to start from instead of a preset by name
+    juce::File state; // where the settings are kept; none: the default file (see stateFile())
     std::vector<std::pair<juce::String, juce::String>> overrides;
     int learnSeconds = 0; // 0: no learning
+    bool editor = false;
     // The --config file the options came from, if any.
     juce::File config;
+
+    // The state file: --state's, or ~/.config/pallix/live.strakepreset (under $XDG_CONFIG_HOME).
+    juce::File stateFile() const;
 
     // What the help and the manual page list.
     static std::vector<OptionHelp> help();

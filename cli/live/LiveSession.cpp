@@ -3,12 +3,6 @@
 #include "cli/common/Interrupt.h"
 #include "cli/live/LiveOptions.h"
 
-// JUCE's own dispatcher of its message queue (declared by JUCE inside its message manager only).
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace pallix
 {
 namespace
@@ -24,29 +18,29 @@ LiveSession::LiveSession (gate::GateProcessor& p, PipeWireConnection& c, GraphDi
 {
 }
 
-LiveSession::~LiveSession() { directory.onChange (nullptr); }
+LiveSession::~LiveSession() = default;
 
 int LiveSession::run()
 {
-    if (! node.connectSource() || ! connectCapture())
     {
-        report.event ("stopped");
-        return exitNoPipeWire;
+        const PipeWireConnection::Lock lock (connection);
+        if (! node.connectSource() || ! connectCapture())
+        {
+            report.event ("stopped");
+            return exitNoPipeWire;
+        }
     }
-    if (setup.source.isNotEmpty())
-        directory.onChange ([this] { followNamedSource(); });
+    if (setup.editor)
+        window = std::make_unique<LiveWindow> (processor, [this] { stop (exitOk); });
     // Ctrl-C, SIGTERM and SIGHUP raise a flag the tick looks at: a handler that raises a
     // flag is safe on whichever of the process's threads the signal lands.
-    const auto& stop = watchForInterrupt();
-    connection.every (tickMs, [this, &stop]
-    {
-        if (stop.load())
-            connection.quit();
-        else
-            tick();
-    });
-    connection.run();
+    interrupted = &watchForInterrupt();
+    startTimer (tickMs);
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    stopTimer();
+    window.reset();
 
+    const PipeWireConnection::Lock lock (connection);
     bridge.setTap (nullptr);
     if (connection.hasLostDaemon())
     {
@@ -54,29 +48,47 @@ int LiveSession::run()
         return exitNoPipeWire;
     }
     report.event ("stopped");
-    return failed ? exitRenderFailed : exitOk;
+    return exitCode;
+}
+
+void LiveSession::stop (int code)
+{
+    if (stopping)
+        return;
+    stopping = true;
+    exitCode = code;
+    juce::MessageManager::getInstance()->stopDispatchLoop();
 }
 
 void LiveSession::formatChanged (double sampleRate, int numChannels)
 {
-    if (bridge.isPrepared() && bridge.getSampleRate() == sampleRate && bridge.getNumChannels() == numChannels)
+    // From the next cycle on the data thread writes silence, until the message thread has
+    // prepared the gate for the new format.
+    formatRate = sampleRate;
+    formatChannels = numChannels;
+    if (bridge.getSampleRate() != sampleRate || bridge.getNumChannels() != numChannels)
+        bridge.suspend();
+}
+
+void LiveSession::prepareForFormat()
+{
+    if (formatChannels == 0
+        || (bridge.isPrepared() && bridge.getSampleRate() == formatRate && bridge.getNumChannels() == formatChannels))
         return;
 
-    // The data thread sees the bridge suspended from its next cycle on; once it is between
-    // cycles, nothing reads what prepare() replaces.
+    // Once the data thread is between cycles, nothing reads what prepare() replaces.
     bridge.suspend();
     connection.waitForDataThread();
-    if (! bridge.prepare (sampleRate, numChannels))
+    if (! bridge.prepare (formatRate, formatChannels))
     {
-        report.event ("stopped: the gate cannot run " + juce::String (numChannels) + " channels");
-        failed = true;
-        connection.quit();
+        report.event ("stopped: the gate cannot run " + juce::String (formatChannels) + " channels");
+        formatChannels = 0;
+        stop (exitRenderFailed);
         return;
     }
-    // Published from the next tick, outside the stream's own callback.
     latencyDue = true;
     if (started)
-        report.event ("format: " + juce::String (juce::roundToInt (sampleRate)) + " Hz");
+        report.event ("format: " + juce::String (juce::roundToInt (formatRate)) + " Hz");
 }
 
 juce::String LiveSession::startedText() const
@@ -85,16 +97,26 @@ juce::String LiveSession::startedText() const
     const auto latency = processor.getLatencySamples();
     return "started: " + setup.sourceLabel + " -> \"" + GateNode::description + "\", "
            + juce::String (juce::roundToInt (rate)) + " Hz, " + (bridge.getNumChannels() == 1 ? "mono" : "stereo")
-           + ", lookahead " + juce::String (latency) + " samples (" + juce::String (1000.0 * latency / rate, 1) + " ms)";
+           + ", lookahead " + juce::String (latency) + " samples (" + juce::String (1000.0 * latency / rate, 1) + " ms)"
+           + (window != nullptr ? ", in its window" : "");
+}
+
+void LiveSession::timerCallback()
+{
+    if (interrupted->load())
+        stop (exitOk);
+    else if (connection.hasLostDaemon())
+        stop (exitNoPipeWire);
+    else
+    {
+        const PipeWireConnection::Lock lock (connection);
+        tick();
+    }
 }
 
 void LiveSession::tick()
 {
-    // This loop is JUCE's message thread: the parameter tree's timer and async updates run here,
-    // or their messages would pile up for as long as live runs.
-    for (int i = 0; i < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
+    prepareForFormat();
     if (latencyDue)
         latencyDue = ! node.setProcessingLatency (processor.getLatencySamples());
     if (! started && bridge.isPrepared() && node.isCapturing())
@@ -118,14 +140,27 @@ void LiveSession::tick()
 
     if (setup.source.isEmpty())
         followDefaultSource();
+    else
+        followNamedSource();
 
     if (report.isTerminal())
     {
         if (sourceLost)
             report.status ("waiting for " + setup.sourceLabel);
+        else if (window != nullptr)
+            // The feed has one reader, and the window's history screen is it.
+            report.status ("gating, shown in the window \"" + juce::String (LiveWindow::title) + "\"");
         else if (const auto reading = readGate (processor.getScreenFeed()))
             report.status (reading->text());
     }
+}
+
+void LiveSession::setSourceLost (bool lost, const juce::String& name)
+{
+    sourceLost = lost;
+    report.event ((lost ? "source lost: " : "source back: ") + name);
+    if (window != nullptr)
+        window->setNotice (lost ? "The microphone " + name + " is gone: waiting for it to come back" : juce::String());
 }
 
 void LiveSession::followNamedSource()
@@ -133,18 +168,12 @@ void LiveSession::followNamedSource()
     const auto present = directory.findSource (setup.source).has_value();
     if (present == ! sourceLost)
         return;
-    sourceLost = ! present;
-    if (sourceLost)
-    {
+    if (present)
+        connectCapture();
+    else
         // Left connected, the capture would be moved to whatever source is the default.
         node.disconnectCapture();
-        report.event ("source lost: " + setup.sourceLabel);
-    }
-    else
-    {
-        connectCapture();
-        report.event ("source back: " + setup.sourceLabel);
-    }
+    setSourceLost (! present, setup.sourceLabel);
 }
 
 void LiveSession::followDefaultSource()
@@ -156,15 +185,11 @@ void LiveSession::followDefaultSource()
     {
         const auto name = directory.node (*feeding)->name.quoted();
         ticksUnfed = 0;
-        if (sourceLost)
-            report.event ("source back: " + name);
-        sourceLost = false;
         fedBy = name;
+        if (sourceLost)
+            setSourceLost (false, name);
     }
     else if (! sourceLost && ++ticksUnfed >= ticksBeforeLost)
-    {
-        sourceLost = true;
-        report.event ("source lost: " + (fedBy.isNotEmpty() ? fedBy : setup.sourceLabel));
-    }
+        setSourceLost (true, fedBy.isNotEmpty() ? fedBy : setup.sourceLabel);
 }
 } // namespace pallix

@@ -4,15 +4,19 @@
 #include "cli/live/GateNode.h"
 #include "cli/live/GraphDirectory.h"
 #include "cli/live/LiveReport.h"
+#include "cli/live/LiveWindow.h"
 #include "cli/live/RoomLearning.h"
 
+#include <atomic>
 #include <memory>
 
 namespace pallix
 {
 // One run of `pallix live` once the daemon answers and the source is known: the node, its
-// processing, the source's comings and goings, learning, the status line and the stop.
-class LiveSession : private GateNode::Listener
+// processing, the window, the source's comings and goings, learning, the status line and the
+// stop. JUCE's message loop runs on the calling thread; PipeWire's loop on its own, and what
+// is shared with it is touched under the connection's lock.
+class LiveSession : private GateNode::Listener, private juce::Timer
 {
 public:
     struct Setup
@@ -22,22 +26,30 @@ public:
         bool sourceIsSink = false; // captured through its monitor
         int channels = 2;
         int learnSeconds = 0;
+        bool editor = false;
         GateChoice choice;
     };
 
+    // Made and destroyed under the connection's lock.
     LiveSession (gate::GateProcessor& processor, PipeWireConnection& connection, GraphDirectory& directory,
                  LiveReport& report, Setup setup);
     ~LiveSession() override;
 
-    // Runs until a stop signal or the daemon's end; returns the exit code.
+    // Runs JUCE's message loop until a stop signal, the window's closing or the daemon's end;
+    // returns the exit code. Called without the lock.
     int run();
 
 private:
+    // PipeWire's loop, with the lock held.
     void formatChanged (double sampleRate, int numChannels) override;
+    void timerCallback() override;
+    void stop (int exitCode);
+    void prepareForFormat();
     bool connectCapture() { return node.connectCapture (setup.source, setup.sourceIsSink); }
     void tick();
     void followNamedSource();
     void followDefaultSource();
+    void setSourceLost (bool lost, const juce::String& name);
     juce::String startedText() const;
 
     gate::GateProcessor& processor;
@@ -48,8 +60,14 @@ private:
 
     ProcessingBridge bridge;
     GateNode node;
+    std::unique_ptr<LiveWindow> window;
     std::unique_ptr<RoomLearning> learning;
-    bool started = false, sourceLost = false, failed = false, latencyDue = false;
+    const std::atomic<bool>* interrupted = nullptr;
+    // The capture's format as PipeWire last set it, for the message thread to prepare (under the lock).
+    double formatRate = 0.0;
+    int formatChannels = 0;
+    bool started = false, sourceLost = false, latencyDue = false, stopping = false;
+    int exitCode = exitOk;
     juce::String fedBy; // the node feeding the capture when last seen
     int ticksUnfed = 0;
 };

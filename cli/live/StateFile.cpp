@@ -1,5 +1,7 @@
 #include "cli/live/StateFile.h"
 
+#include "cli/audiofile/PendingOutput.h"
+
 #include "strake/processor/PluginState.h"
 #include "strake/processor/SafeText.h"
 
@@ -21,5 +23,17 @@ std::optional<Problem> loadStateFile (gate::GateProcessor& processor, const juce
     strake::resetToDefaults (tree);
     strake::applySnapshot (tree, juce::ValueTree::fromXml (*xml));
     return std::nullopt;
+}
+
+bool saveStateFile (gate::GateProcessor& processor, const juce::File& file)
+{
+    const auto xml = processor.getPresetManager().snapshotForFile ("pallix live").createXml();
+    if (xml == nullptr || ! file.getParentDirectory().createDirectory())
+        return false;
+    const auto text = xml->toString();
+    PendingOutput output (file, true);
+    return output.stream() != nullptr
+           && std::fwrite (text.toRawUTF8(), 1, text.getNumBytesAsUTF8(), output.stream()) == text.getNumBytesAsUTF8()
+           && output.commit();
 }
 } // namespace pallix

@@ -74,9 +74,10 @@ std::vector<Verb> makeVerbs()
     table.push_back ({ { "live" }, "live [options]", "gate a microphone live: a PipeWire source \"Pallix Gate Mic\"",
                        LiveOptions::help(),
                        "On a terminal live keeps one status line (input level, gain reduction, OPEN or closed); "
-                       "through a pipe it prints only events: started, source lost, source back, stopped. Ctrl-C or "
-                       "SIGTERM removes the source and exits with 0; 4 means PipeWire is not running, 5 that the "
-                       "--source does not exist.",
+                       "through a pipe it prints only events: started, source lost, source back, stopped. Ctrl-C, "
+                       "SIGTERM or closing the --editor window removes the source and exits with 0; 4 means PipeWire "
+                       "is not running, 5 that the --source does not exist, 6 that another live runs the Gate Mic "
+                       "already.",
                        [] (const juce::StringArray& arguments)
                        { return runParsed (LiveOptions::parse (arguments), LiveCommand::run); } });
 #endif

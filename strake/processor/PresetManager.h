@@ -75,6 +75,8 @@ public:
 
     juce::File userFolder() const;
     juce::File presetsFolder() const;
+    // The current parameters as a preset file holds them.
+    juce::ValueTree snapshotForFile (const juce::String& description) const;
 
     static const juce::String fileExtension;
 
@@ -86,7 +88,6 @@ private:
     juce::File favouritesFile() const;
     // The preset file for a user-typed name, or none when the name cleans up to nothing.
     juce::File userPresetFile (const juce::String& typedName) const;
-    juce::ValueTree snapshotForFile (const juce::String& description) const;
 
     void beginTransaction (const juce::String& name);
     HeldValues recordHeld() const;

@@ -40,14 +40,22 @@ TEST (LiveOptions, ReadsTheCommandLineAndTheConfigFileBeneathIt)
     EXPECT_EQ (options.overrides.back().first, "threshold");
     EXPECT_EQ (options.overrides.back().second, "-50");
 
-    // A state file named in the config is found beside it; one on the command line replaces the config's preset.
+    // A state file named in the config is found beside it, one on the command line replaces it, and a
+    // preset beside it says where to start while the state file still keeps the settings.
     const auto withState = scratchFile ("state.conf", "preset = Init\nstate = mine.strakepreset\n");
-    auto conflicting = parse ({ "--config", withState.getFullPathName() });
-    ASSERT_TRUE (std::holds_alternative<pallix::Problem> (conflicting));
-    auto replaced = parse ({ "--config", withState.getFullPathName(), "--state", "/tmp/other.strakepreset" });
+    auto fromConfig = parse ({ "--config", withState.getFullPathName() });
+    ASSERT_TRUE (std::holds_alternative<pallix::LiveOptions> (fromConfig)) << std::get<pallix::Problem> (fromConfig).message;
+    EXPECT_EQ (std::get<pallix::LiveOptions> (fromConfig).preset, "Init");
+    EXPECT_EQ (std::get<pallix::LiveOptions> (fromConfig).stateFile(), withState.getSiblingFile ("mine.strakepreset"));
+    auto replaced = parse ({ "--config", withState.getFullPathName(), "--state", "/tmp/other.strakepreset", "--editor" });
     ASSERT_TRUE (std::holds_alternative<pallix::LiveOptions> (replaced)) << std::get<pallix::Problem> (replaced).message;
-    EXPECT_TRUE (std::get<pallix::LiveOptions> (replaced).preset.isEmpty());
-    EXPECT_EQ (std::get<pallix::LiveOptions> (replaced).state, juce::File ("/tmp/other.strakepreset"));
+    EXPECT_EQ (std::get<pallix::LiveOptions> (replaced).stateFile(), juce::File ("/tmp/other.strakepreset"));
+    EXPECT_TRUE (std::get<pallix::LiveOptions> (replaced).editor);
+
+    // Without --state, the file under the user's config folder.
+    EXPECT_EQ (std::get<pallix::LiveOptions> (parse ({})).stateFile(),
+               juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                   .getChildFile ("pallix/live.strakepreset"));
 }
 
 TEST (LiveOptions, RefusesWhatItCannotUse)
@@ -65,7 +73,7 @@ TEST (LiveOptions, RefusesWhatItCannotUse)
         { { "--learn", "two" }, "from 1 to 60" },
         { { "--set", "threshold" }, "ID=VALUE" },
         { { "--set", "threshold=auto" }, "--learn" },
-        { { "--preset", "Init", "--state", "a.strakepreset" }, "give one" },
+        { { "--config", scratchFile ("window.conf", "editor = yes\n").getFullPathName() }, "unknown key \"editor\"" },
         { { "--config", "/nonexistent/live.conf" }, "no config file" },
         { { "--config", scratchFile ("bad.conf", "source alsa\n").getFullPathName() }, "line 1: expected KEY = VALUE" },
         { { "--config", scratchFile ("odd.conf", "\noutput = x\n").getFullPathName() }, "line 2: unknown key \"output\"" },

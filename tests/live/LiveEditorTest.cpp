@@ -1,0 +1,251 @@
+#include "live/LiveAudio.h"
+#include "live/PipeWireRig.h"
+
+#include "gate/GateProcessor.h"
+#include "gate/editor/GateScreen.h"
+#include "strake/processor/SafeText.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+// `pallix live --editor` on the rig's null sink "test-mic", driven as a user drives it: the window
+// found by its title under the X server the tests run in, the threshold dragged with real pointer
+// events, the window closed through the window manager's close request.
+namespace
+{
+const juce::String windowTitle { "Pallix Gate Mic" };
+
+std::vector<std::string> liveCommand (const juce::File& state, std::vector<std::string> extra)
+{
+    std::vector<std::string> command { PALLIX_CLI, "live", "--source", "test-mic", "--state",
+                                       state.getFullPathName().toStdString() };
+    command.insert (command.end(), extra.begin(), extra.end());
+    return command;
+}
+
+// The threshold a state file holds; nothing when it is not a whole preset file.
+std::optional<float> thresholdIn (const juce::File& state)
+{
+    const auto xml = strake::readXmlFile (state);
+    if (xml == nullptr || ! xml->hasTagName ("SNAPSHOT"))
+        return std::nullopt;
+    for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == "threshold")
+            return (float) param->getDoubleAttribute ("value");
+    return std::nullopt;
+}
+
+// The close request a window manager sends for the title bar's close button.
+bool requestClose (unsigned long window)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    const auto sent = XSendEvent (display, window, False, NoEventMask, &event) != 0;
+    XSync (display, False);
+    XCloseDisplay (display);
+    return sent;
+}
+
+// Finds a component of a type among the children, at any depth.
+template <typename Wanted>
+Wanted* findChild (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Wanted*> (child))
+            return found;
+        if (auto* found = findChild<Wanted> (*child))
+            return found;
+    }
+    return nullptr;
+}
+
+class LiveEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (rig.start()) << "PipeWire or WirePlumber did not start";
+        ASSERT_TRUE (rig.createMicrophone ("test-mic"));
+        state = rig.file ("home/.config/pallix/live.strakepreset");
+    }
+
+    std::unique_ptr<Program> startLive (const std::vector<std::string>& options, const juce::String& log)
+    {
+        auto live = std::make_unique<Program> (liveCommand (state, options), rig.file (log));
+        EXPECT_TRUE (live->waitForText ("started", 20.0)) << live->text();
+        return live;
+    }
+
+    // The window's id, once it is shown.
+    unsigned long findWindow()
+    {
+        unsigned long id = 0;
+        Program::waitUntil (10.0, [&]
+        {
+            id = (unsigned long) rig.run ({ "xdotool", "search", "--name", ("^" + windowTitle + "$").toStdString() })
+                     .trim().getLargeIntValue();
+            return id != 0;
+        });
+        return id;
+    }
+
+    juce::Rectangle<int> windowSize (unsigned long window)
+    {
+        const auto text = rig.run ({ "xdotool", "getwindowgeometry", juce::String ((juce::int64) window).toStdString() });
+        const auto size = text.fromFirstOccurrenceOf ("Geometry: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        return { size.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
+                 size.fromFirstOccurrenceOf ("x", false, false).getIntValue() };
+    }
+
+    // Where the editor, at the window's size, draws the threshold line at `fromDb` and where the
+    // line would be at `toDb`, in the window's pixels: the same editor laid out in this process.
+    std::pair<juce::Point<int>, juce::Point<int>> thresholdDrag (juce::Rectangle<int> size, float fromDb, float toDb)
+    {
+        gate::GateProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        editor->setSize (size.getWidth(), size.getHeight());
+        auto* screen = findChild<gate::GateScreen> (*editor);
+        if (screen == nullptr)
+            return {};
+        const auto plot = screen->getPlotArea().toFloat();
+        const gate::ScreenGeometry geometry (plot.getWidth(), plot.getHeight(), gate::GateScreen::historyLength);
+        const auto at = [&] (float db)
+        {
+            const juce::Point<float> inScreen { plot.getX() + plot.getWidth() * 0.5f, plot.getY() + geometry.yFor (db) };
+            return editor->getLocalPoint (screen, inScreen).roundToInt();
+        };
+        return { at (fromDb), at (toDb) };
+    }
+
+    // Presses on `from`, moves to `to` in small steps, as a hand does, and lets go.
+    void drag (unsigned long window, juce::Point<int> from, juce::Point<int> to)
+    {
+        const auto id = juce::String ((juce::int64) window).toStdString();
+        const auto moveTo = [&] (juce::Point<int> p)
+        {
+            rig.run ({ "xdotool", "mousemove", "--window", id, std::to_string (p.x), std::to_string (p.y) });
+            juce::Thread::sleep (30);
+        };
+        moveTo (from);
+        rig.run ({ "xdotool", "mousedown", "1" });
+        constexpr int steps = 12;
+        for (int i = 1; i <= steps; ++i)
+            moveTo (from + (to - from) * i / steps);
+        rig.run ({ "xdotool", "mouseup", "1" });
+    }
+
+    // Plays speech over room tone into the microphone and checks that the Gate Mic carried what
+    // `pallix render` makes of it with the threshold at `thresholdDb`; with `roomPasses`, that the
+    // room tone before the speech came through at its level.
+    void expectGatedAt (float thresholdDb, const juce::String& name, bool roomPasses)
+    {
+        const auto input = live::speechOverRoomTone (4.0, 0.5, 3.5);
+        const auto file = rig.file (name + ".wav");
+        ASSERT_TRUE (live::writeWav (file, input));
+        const auto recording = rig.file (name + "-recorded.wav");
+        Program recorder ({ "pw-record", "--target", "pallix-gate-mic", "--format", "f32", "--rate", "48000", "--channels",
+                            "2", recording.getFullPathName().toStdString() },
+                          rig.file (name + "-pw-record.txt"));
+        ASSERT_TRUE (Program::waitUntil (10.0, [&] { return recording.getSize() > 48000; })) << recorder.text();
+        rig.run ({ "pw-cat", "--playback", "--target", "test-mic", file.getFullPathName().toStdString() });
+        juce::Thread::sleep (300);
+        recorder.signal (SIGINT);
+        ASSERT_TRUE (recorder.waitForExit (10.0).has_value());
+        const auto recorded = live::readWav (recording);
+
+        const auto output = rig.file (name + "-rendered.wav");
+        rig.run ({ PALLIX_CLI, "render", file.getFullPathName().toStdString(), "-o", output.getFullPathName().toStdString(),
+                   "--overwrite", "--preset", "Init", "--set", "threshold=" + juce::String (thresholdDb, 2).toStdString() });
+        const auto rendered = live::readWav (output);
+        ASSERT_GT (rendered.getNumSamples(), 0);
+
+        const auto offset = live::offsetOf (rendered, recorded);
+        ASSERT_TRUE (offset.has_value()) << "the gated speech is not in the recording";
+        if (roomPasses)
+        {
+            const auto from = *offset + (int) (0.1 * live::rate), length = (int) (0.3 * live::rate);
+            ASSERT_GE (from, 0);
+            ASSERT_LE (from + length, recorded.getNumSamples());
+            EXPECT_NEAR (live::rmsDb (recorded.getReadPointer (0, from), length),
+                         live::rmsDb (input.getReadPointer (0, (int) (0.1 * live::rate)), length), 1.0);
+        }
+        const auto piece = (int) (0.5 * live::rate);
+        auto lag = *offset, failed = 0;
+        // Not the last half second: with the gate open on the room tone, the live gate's lookahead
+        // hears the silence after the file, where the render's ends with the file.
+        for (int start = 0; start + 2 * piece <= rendered.getNumSamples(); start += piece)
+        {
+            // A piece that misses keeps the last good alignment, so one lost cycle costs one piece;
+            // the search reaches a quarter second, as far as a recorder that lost cycles may shift.
+            const auto aligned = live::alignPiece (rendered, recorded, start, piece, lag, (int) (0.25 * live::rate));
+            const auto result = live::compare (input, rendered, recorded, aligned, start, piece);
+            if (result.decisionsDiffering == 0 && result.differenceDb < -50.0)
+                lag = aligned;
+            else
+            {
+                ++failed;
+                std::printf ("  at %.1f s: difference %.1f dB under the signal, %d gate decisions differ\n",
+                             start / live::rate, -result.differenceDb, result.decisionsDiffering);
+            }
+        }
+        // One half second may miss it where the busy machine cost the graph a cycle.
+        EXPECT_LE (failed, 1) << name << ": the Gate Mic does not carry the render at threshold " << thresholdDb;
+    }
+
+    PipeWireRig rig;
+    juce::File state;
+};
+
+TEST_F (LiveEditor, TheWindowDrivesTheGateAndItsSettingsOutliveIt)
+{
+    auto live = startLive ({ "--editor", "--preset", "Init" }, "live-window.txt");
+    const auto window = findWindow();
+    ASSERT_NE (window, 0ul) << "no window titled " << windowTitle << "\n" << live->text();
+
+    // The room tone (-55 dB RMS) lies under -40 dB and over -68 dB: after the drag the gate lets it through.
+    const auto [from, to] = thresholdDrag (windowSize (window), -40.0f, -68.0f);
+    ASSERT_NE (from, to);
+    drag (window, from, to);
+    std::optional<float> kept;
+    ASSERT_TRUE (Program::waitUntil (10.0, [&] { return (kept = thresholdIn (state)) && *kept < -60.0f; }))
+        << "the state file does not hold the dragged threshold: " << state.loadFileAsString();
+    expectGatedAt (*kept, "dragged", true);
+
+    // The window manager's close request: the nodes go, the exit code is 0, the file stays whole.
+    ASSERT_TRUE (requestClose (window));
+    EXPECT_EQ (live->waitForExit (10.0), 0) << live->text();
+    EXPECT_FALSE (rig.nodeId ("pallix-gate-mic").has_value());
+    EXPECT_FALSE (rig.nodeId ("pallix-gate-mic.input").has_value());
+    EXPECT_EQ (thresholdIn (state), kept);
+
+    // The next start, here without the window as the service runs, begins where the window left off.
+    auto service = startLive ({}, "live-service.txt");
+    expectGatedAt (*kept, "restarted", true);
+
+    // A second Gate Mic is refused at once, naming the one that runs, and makes no node.
+    Program second (liveCommand (state, { "--editor" }), rig.file ("live-second.txt"));
+    EXPECT_EQ (second.waitForExit (10.0), 6) << second.text();
+    EXPECT_TRUE (second.text().contains ("already running")) << second.text();
+    EXPECT_TRUE (second.text().contains ("pid " + juce::String (service->getPid()))) << second.text();
+    auto gateMics = 0;
+    const auto graph = rig.dump();
+    for (int i = 0; i < graph.size(); ++i)
+        gateMics += graph[i]["info"]["props"]["node.name"].toString() == "pallix-gate-mic" ? 1 : 0;
+    EXPECT_EQ (gateMics, 1);
+
+    service->signal (SIGINT);
+    EXPECT_EQ (service->waitForExit (10.0), 0) << service->text();
+    EXPECT_EQ (thresholdIn (state), kept);
+}
+} // namespace
