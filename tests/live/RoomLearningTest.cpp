@@ -1,4 +1,5 @@
 #include "cli/live/RoomLearning.h"
+#include "gate/GateProcessor.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
