@@ -80,6 +80,12 @@ int main()
 
     const auto gate = measure (rig, { PALLIX_CLI, "live", "--source", "test-mic", "--preset", "Podcast Room Noise" },
                                "started", "pallix-gate-mic", material);
+    // The same with the editor's window open, when there is a display to open it on.
+    const auto withEditor = std::getenv ("DISPLAY") != nullptr
+                                ? measure (rig, { PALLIX_CLI, "live", "--source", "test-mic", "--preset", "Podcast Room Noise",
+                                                  "--editor" },
+                                           "started", "pallix-gate-mic", material)
+                                : -1.0;
     const auto loopback = measure (rig, { "pw-loopback", "--capture-props", "target.object=test-mic stream.capture.sink=true",
                                           "--playback-props", "media.class=Audio/Source node.name=loopback-mic" },
                                    "", "loopback-mic", material);
@@ -87,7 +93,11 @@ int main()
         return 1;
     std::printf ("pallix live, one node at quantum 256, 48 kHz, stereo: %.2f %% of one core over %.0f s "
                  "(goal: under 0.5 %%)\n", gate, measuredSeconds);
+    if (withEditor >= 0.0)
+        std::printf ("pallix live --editor, the same with its window open: %.2f %% of one core\n", withEditor);
     if (loopback >= 0.0)
-        std::printf ("pw-loopback, the same capture-and-source path without the gate: %.2f %% of one core\n", loopback);
+        std::printf ("pw-loopback, the same capture-and-source path without the gate: %.2f %% of one core\n"
+                     "live without the window costs %.2fx pw-loopback (goal: at most 1.25x)\n",
+                     loopback, gate / loopback);
     return 0;
 }

@@ -115,3 +115,23 @@ TEST (LiveStateFile, LoadsAPresetFileAndRefusesOthers)
         EXPECT_TRUE (problem->message.contains (message)) << problem->message;
     }
 }
+
+TEST (LiveStateFile, SavesWholeFilesThatLoadBack)
+{
+    gate::GateProcessor saved;
+    auto* threshold = saved.getParameterTree().getParameter ("threshold");
+    threshold->setValueNotifyingHost (threshold->convertTo0to1 (-52.5f));
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("pallix-live-state");
+    folder.deleteRecursively();
+    // Its folder is made; writing again replaces the file and leaves no temporary beside it.
+    const auto file = folder.getChildFile ("pallix/live.strakepreset");
+    ASSERT_TRUE (pallix::saveStateFile (saved, file));
+    ASSERT_TRUE (pallix::saveStateFile (saved, file));
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+    gate::GateProcessor loaded;
+    ASSERT_FALSE (pallix::loadStateFile (loaded, file).has_value());
+    auto* restored = loaded.getParameterTree().getParameter ("threshold");
+    EXPECT_NEAR (restored->convertFrom0to1 (restored->getValue()), -52.5f, 0.01f);
+    folder.deleteRecursively();
+}
