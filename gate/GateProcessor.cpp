@@ -68,7 +68,7 @@ int GateProcessor::requiredLatency() const
 // rates exact, and one more sample covers latencyFor's rounding.
 int GateProcessor::largestLatency (double sampleRate) const
 {
-    return (int) std::ceil (sampleRate / (1000.0 / (double) parameterSpec (ids::lookahead).max)) + 1;
+    return (int) std::ceil (sampleRate / (1000.0 / (double) parameterRow (ids::lookahead).max)) + 1;
 }
 
 int GateProcessor::latencyFor (float lookaheadMs) const noexcept

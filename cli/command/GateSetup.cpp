@@ -95,16 +95,16 @@ std::optional<Problem> GateSetup::applyOverride (gate::GateProcessor& processor,
     const auto index = gate::parameterIndex (id.toStdString());
     if (index == gate::parameterTable.size())
     {
-        for (const auto& spec : gate::parameterTable)
-            if (id.equalsIgnoreCase (spec.id))
+        for (const auto& row : gate::parameterTable)
+            if (id.equalsIgnoreCase (row.id))
                 return Problem { exitUsage, "unknown parameter " + id.quoted() + "; did you mean "
-                                                + juce::String (spec.id).quoted() + "?" };
+                                                + juce::String (row.id).quoted() + "?" };
         return Problem { exitUsage, "unknown parameter " + id.quoted() + " (see pallix params)" };
     }
 
-    const auto& spec = gate::parameterTable[index];
-    auto* parameter = processor.getParameterTree().getParameter (spec.id);
-    auto value = normalisedValue (spec, *parameter, text);
+    const auto& row = gate::parameterTable[index];
+    auto* parameter = processor.getParameterTree().getParameter (row.id);
+    auto value = normalisedValue (row, *parameter, text);
     if (auto* problem = std::get_if<Problem> (&value))
         return *problem;
     strake::setWithGesture (*parameter, std::get<float> (value));

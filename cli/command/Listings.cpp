@@ -41,10 +41,10 @@ juce::String presetListing (gate::GateProcessor& processor)
 juce::String parameterListing (gate::GateProcessor& processor)
 {
     std::vector<juce::StringArray> rows { { "ID", "NAME", "--set VALUES", "SHOWN AS", "DEFAULT" } };
-    for (const auto& spec : gate::parameterTable)
+    for (const auto& row : gate::parameterTable)
     {
-        const auto& parameter = *processor.getParameterTree().getParameter (spec.id);
-        rows.push_back ({ spec.id, spec.name, acceptedValues (spec), shownRange (spec, parameter),
+        const auto& parameter = *processor.getParameterTree().getParameter (row.id);
+        rows.push_back ({ row.id, row.name, acceptedValues (row), shownRange (row, parameter),
                           parameter.getText (parameter.getDefaultValue(), 64) });
     }
     return columns (rows);

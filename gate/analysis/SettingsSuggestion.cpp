@@ -14,7 +14,7 @@ juce::String dBFS (float value) { return juce::String (value, 1) + " dBFS"; }
 
 constexpr int minimumWindows = 100; // one second of 10 ms windows
 constexpr int minimumActiveWindows = 5;
-constexpr float lowestThreshold = gate::parameterSpec (gate::ids::threshold).min;
+constexpr float lowestThreshold = gate::parameterRow (gate::ids::threshold).min;
 constexpr float shallowestRangeDb = 10.0f;
 constexpr float smoothKneeHalfWidthDb = gate::GainComputer::smoothKneeHalfWidthDb; // straight beyond this
 } // namespace

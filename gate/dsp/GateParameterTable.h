@@ -1,6 +1,6 @@
 #pragma once
 
-#include "strake/processor/ParameterSpec.h"
+#include "strake/processor/ParameterRow.h"
 
 namespace gate
 {
@@ -35,30 +35,30 @@ enum class Style
 namespace detail
 {
 using strake::ParameterScale;
-using strake::ParameterSpec;
+using strake::ParameterRow;
 using strake::ParameterTexts;
 
-constexpr ParameterSpec number (const char* id, const char* name, ParameterTexts texts, float min, float max,
+constexpr ParameterRow number (const char* id, const char* name, ParameterTexts texts, float min, float max,
                                 float defaultValue, ParameterScale scale = ParameterScale::linear)
 {
-    ParameterSpec spec { id, name, texts, min, max, defaultValue, scale };
-    return spec;
+    ParameterRow row { id, name, texts, min, max, defaultValue, scale };
+    return row;
 }
 
 // The middle of the lookahead's travel is 2.5 ms (10·p²), where most settings live; it is not
 // offered for automation, since every move changes the latency.
-constexpr ParameterSpec lookahead()
+constexpr ParameterRow lookahead()
 {
-    auto spec = number (ids::lookahead, "Lookahead", ParameterTexts::time, 0.0f, 10.0f, 2.0f, ParameterScale::power);
-    spec.skew = 0.5f;
-    spec.automatable = false;
-    return spec;
+    auto row = number (ids::lookahead, "Lookahead", ParameterTexts::time, 0.0f, 10.0f, 2.0f, ParameterScale::power);
+    row.skew = 0.5f;
+    row.automatable = false;
+    return row;
 }
 } // namespace detail
 
 // The sixteen gate parameters, in the order the host sees them: one row each is all a
 // parameter needs to reach the host, the DSP's snapshot, the command line and every format.
-inline constexpr std::array<strake::ParameterSpec, 16> parameterTable {
+inline constexpr std::array<strake::ParameterRow, 16> parameterTable {
     detail::number (ids::threshold, "Threshold", strake::ParameterTexts::signedDecibels, -80.0f, 0.0f, -40.0f),
     detail::number (ids::range, "Range", strake::ParameterTexts::decibelAmount, 0.0f, 80.0f, 40.0f),
     detail::number (ids::ratio, "Ratio", strake::ParameterTexts::ratio, 1.1f, 20.0f, 3.0f,
@@ -75,21 +75,21 @@ inline constexpr std::array<strake::ParameterSpec, 16> parameterTable {
                     strake::ParameterScale::logarithmic),
     detail::number (ids::scHighCut, "SC High Cut", strake::ParameterTexts::frequency, 60.0f, 20000.0f, 20000.0f,
                     strake::ParameterScale::logarithmic),
-    strake::choiceSpec (ids::style, "Style", { "Classic", "Smooth", "Ducker" }, 0),
-    strake::toggleSpec (ids::externalSc, "External Sidechain", false),
-    strake::toggleSpec (ids::listen, "SC Listen", false),
-    strake::toggleSpec (ids::autoRelease, "Auto Release", false, false),
+    strake::choiceRow (ids::style, "Style", { "Classic", "Smooth", "Ducker" }, 0),
+    strake::toggleRow (ids::externalSc, "External Sidechain", false),
+    strake::toggleRow (ids::listen, "SC Listen", false),
+    strake::toggleRow (ids::autoRelease, "Auto Release", false, false),
     detail::number (ids::mix, "Mix", strake::ParameterTexts::percent, 0.0f, 100.0f, 100.0f),
     detail::number (ids::output, "Output", strake::ParameterTexts::signedDecibels, -24.0f, 24.0f, 0.0f),
 };
 
 constexpr size_t parameterIndex (std::string_view id) noexcept { return strake::indexOf (parameterTable, id); }
-constexpr const strake::ParameterSpec& parameterSpec (std::string_view id) noexcept
+constexpr const strake::ParameterRow& parameterRow (std::string_view id) noexcept
 {
     return parameterTable[parameterIndex (id)];
 }
 
-constexpr float defaultOf (std::string_view id) noexcept { return parameterSpec (id).defaultValue; }
+constexpr float defaultOf (std::string_view id) noexcept { return parameterRow (id).defaultValue; }
 
 // Every parameter's plain value (a choice's index, a switch's 0 or 1), in table order: what one
 // block of the DSP runs with.

@@ -1,7 +1,7 @@
 # The framework's LV2 format layer, compiled into a product's LV2 module:
 #
 #   strake_add_lv2(<target> PRODUCT <shared-code target> URI <plug-in URI>
-#                  TABLE_HEADER <header> TABLE <the product's std::array of ParameterSpec>
+#                  TABLE_HEADER <header> TABLE <the product's std::array of ParameterRow>
 #                  BUNDLE <bundle and module name> OUTPUT_DIRECTORY <folder for the bundle>)
 #
 # The module's Turtle is written after each link by running the module's own bundle writer, so

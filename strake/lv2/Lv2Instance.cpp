@@ -178,9 +178,9 @@ void Instance::applyControlPorts() noexcept
             continue;
         seen[p] = value;
 
-        const auto& spec = product.parameters[p];
+        const auto& row = product.parameters[p];
         auto& parameter = *parameters[p];
-        const auto normalised = parameter.convertTo0to1 (juce::jlimit (spec.min, spec.max, value));
+        const auto normalised = parameter.convertTo0to1 (juce::jlimit (row.min, row.max, value));
         if (normalised != parameter.getValue())
         {
             // The parameter's own value, which the DSP reads, without its listeners: they lock,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "strake/processor/ParameterSpec.h"
+#include "strake/processor/ParameterRow.h"
 
 #include <cstddef>
 
@@ -21,7 +21,7 @@ struct Product
     const char* maintainerEmail;
     const char* homepage;
     const char* version; // "major.minor.micro"
-    const ParameterSpec* parameters;
+    const ParameterRow* parameters;
     size_t numParameters;
     StrakeProcessor* (*createProcessor)();
 };

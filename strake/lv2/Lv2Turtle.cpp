@@ -62,36 +62,36 @@ const char* unitOf (ParameterTexts texts)
     return nullptr;
 }
 
-juce::String controlPort (const ParameterSpec& spec, uint32_t index)
+juce::String controlPort (const ParameterRow& row, uint32_t index)
 {
     juce::String port;
     port << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
          << "\t\tlv2:index " << (int) index << " ;\n"
-         << "\t\tlv2:symbol " << quoted (spec.id) << " ;\n"
-         << "\t\tlv2:name " << quoted (spec.name) << " ;\n"
-         << "\t\tlv2:default " << decimal (spec.defaultValue) << " ;\n"
-         << "\t\tlv2:minimum " << decimal (spec.min) << " ;\n"
-         << "\t\tlv2:maximum " << decimal (spec.max) << " ;\n";
-    if (const auto* unit = unitOf (spec.texts))
+         << "\t\tlv2:symbol " << quoted (row.id) << " ;\n"
+         << "\t\tlv2:name " << quoted (row.name) << " ;\n"
+         << "\t\tlv2:default " << decimal (row.defaultValue) << " ;\n"
+         << "\t\tlv2:minimum " << decimal (row.min) << " ;\n"
+         << "\t\tlv2:maximum " << decimal (row.max) << " ;\n";
+    if (const auto* unit = unitOf (row.texts))
         port << "\t\tunits:unit " << unit << " ;\n";
 
     juce::StringArray properties;
-    if (spec.isChoice())
+    if (row.isChoice())
         properties.addArray ({ "lv2:integer", "lv2:enumeration" });
-    if (spec.isToggle())
+    if (row.isToggle())
         properties.add ("lv2:toggled");
-    if (spec.scale == ParameterScale::logarithmic)
+    if (row.scale == ParameterScale::logarithmic)
         properties.add ("pprops:logarithmic");
-    if (! spec.automatable)
+    if (! row.automatable)
         properties.add ("pprops:notAutomatic");
     if (! properties.isEmpty())
         port << "\t\tlv2:portProperty " << properties.joinIntoString (" , ") << " ;\n";
 
-    if (spec.isChoice())
+    if (row.isChoice())
     {
         juce::StringArray points;
-        for (int c = 0; c < spec.numChoices(); ++c)
-            points.add ("[\n\t\t\trdfs:label " + quoted (spec.choices[(size_t) c]) + " ;\n\t\t\trdf:value "
+        for (int c = 0; c < row.numChoices(); ++c)
+            points.add ("[\n\t\t\trdfs:label " + quoted (row.choices[(size_t) c]) + " ;\n\t\t\trdf:value "
                         + decimal (c) + " ;\n\t\t]");
         port << "\t\tlv2:scalePoint " << points.joinIntoString (" , ") << " ;\n";
     }
@@ -238,12 +238,12 @@ juce::String presetsTurtle (const Product& product, const StrakeProcessor& proce
         juce::StringArray values;
         for (size_t p = 0; p < product.numParameters; ++p)
         {
-            const auto& spec = product.parameters[p];
-            auto value = (double) spec.defaultValue;
+            const auto& row = product.parameters[p];
+            auto value = (double) row.defaultValue;
             for (const auto& [id, v] : preset.values)
-                if (id == spec.id)
+                if (id == row.id)
                     value = v;
-            values.add ("[\n\t\tlv2:symbol " + quoted (spec.id) + " ;\n\t\tpset:value " + decimal (value) + " ;\n\t]");
+            values.add ("[\n\t\tlv2:symbol " + quoted (row.id) + " ;\n\t\tpset:value " + decimal (value) + " ;\n\t]");
         }
         ttl << iri (presetUri (product, preset.name)) << "\n\ta pset:Preset ;\n\tlv2:appliesTo " << iri (product.uri)
             << " ;\n\trdfs:label " << quoted (preset.name) << " ;\n"

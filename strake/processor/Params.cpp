@@ -75,15 +75,15 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, co
     return std::make_unique<juce::AudioParameterFloat> (idFor (id), name, range, defaultValue, attributes);
 }
 
-juce::NormalisableRange<float> rangeOf (const ParameterSpec& spec)
+juce::NormalisableRange<float> rangeOf (const ParameterRow& row)
 {
-    switch (spec.scale)
+    switch (row.scale)
     {
-        case ParameterScale::logarithmic: return logRange (spec.min, spec.max);
-        case ParameterScale::power: return { spec.min, spec.max, spec.interval, spec.skew };
+        case ParameterScale::logarithmic: return logRange (row.min, row.max);
+        case ParameterScale::power: return { row.min, row.max, row.interval, row.skew };
         case ParameterScale::linear: break;
     }
-    return { spec.min, spec.max, spec.interval };
+    return { row.min, row.max, row.interval };
 }
 } // namespace
 
@@ -133,24 +133,24 @@ std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const
     return makeFloat (id, name, logRange (min, max), defaultValue, ParameterTexts::time);
 }
 
-std::unique_ptr<juce::RangedAudioParameter> fromSpec (const ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> fromRow (const ParameterRow& row)
 {
-    if (spec.isToggle())
+    if (row.isToggle())
         return std::make_unique<juce::AudioParameterBool> (
-            idFor (spec.id), spec.name, spec.defaultValue >= 0.5f,
-            juce::AudioParameterBoolAttributes().withAutomatable (spec.automatable));
+            idFor (row.id), row.name, row.defaultValue >= 0.5f,
+            juce::AudioParameterBoolAttributes().withAutomatable (row.automatable));
 
-    if (spec.isChoice())
+    if (row.isChoice())
     {
         juce::StringArray choices;
-        for (int i = 0; i < spec.numChoices(); ++i)
-            choices.add (spec.choices[(size_t) i]);
+        for (int i = 0; i < row.numChoices(); ++i)
+            choices.add (row.choices[(size_t) i]);
         return std::make_unique<juce::AudioParameterChoice> (
-            idFor (spec.id), spec.name, choices, (int) spec.defaultValue,
-            juce::AudioParameterChoiceAttributes().withAutomatable (spec.automatable));
+            idFor (row.id), row.name, choices, (int) row.defaultValue,
+            juce::AudioParameterChoiceAttributes().withAutomatable (row.automatable));
     }
 
-    return makeFloat (spec.id, spec.name, rangeOf (spec), spec.defaultValue, spec.texts, spec.automatable);
+    return makeFloat (row.id, row.name, rangeOf (row), row.defaultValue, row.texts, row.automatable);
 }
 
 juce::String signedDecibelText (float value) { return decibelText (value, true); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "strake/processor/ParameterSpec.h"
+#include "strake/processor/ParameterRow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -26,16 +26,16 @@ std::unique_ptr<juce::AudioParameterFloat> ratio (const juce::String& id, const 
 std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const juce::String& name,
                                                    float min, float max, float defaultValue);
 
-// The parameter a spec describes, with the range, mapping and texts of its kind.
-std::unique_ptr<juce::RangedAudioParameter> fromSpec (const ParameterSpec& spec);
+// The parameter a row describes, with the range, mapping and texts of its kind.
+std::unique_ptr<juce::RangedAudioParameter> fromRow (const ParameterRow& row);
 
 // A product's whole table, in its order, as the host sees it.
 template <size_t N>
-juce::AudioProcessorValueTreeState::ParameterLayout layoutOf (const std::array<ParameterSpec, N>& table)
+juce::AudioProcessorValueTreeState::ParameterLayout layoutOf (const std::array<ParameterRow, N>& table)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const auto& spec : table)
-        layout.add (fromSpec (spec));
+    for (const auto& row : table)
+        layout.add (fromRow (row));
     return layout;
 }
 

@@ -30,7 +30,7 @@ enum class ParameterScale
 // Everything the family knows about one parameter, in the units its texts show: the host
 // layout, the DSP's per-block snapshot, the command line and the plug-in formats' port
 // descriptions are all derived from a product's table of these.
-struct ParameterSpec
+struct ParameterRow
 {
     const char* id;
     const char* name;
@@ -55,26 +55,26 @@ struct ParameterSpec
     }
 };
 
-// A spec with a choice list spans its indices; a toggle spans 0 … 1.
-constexpr ParameterSpec choiceSpec (const char* id, const char* name, std::array<const char*, 4> choices,
+// A row with a choice list spans its indices; a toggle spans 0 … 1.
+constexpr ParameterRow choiceRow (const char* id, const char* name, std::array<const char*, 4> choices,
                                     int defaultIndex)
 {
-    ParameterSpec spec { id, name, ParameterTexts::choice };
-    spec.choices = choices;
-    spec.max = (float) (spec.numChoices() - 1);
-    spec.defaultValue = (float) defaultIndex;
-    return spec;
+    ParameterRow row { id, name, ParameterTexts::choice };
+    row.choices = choices;
+    row.max = (float) (row.numChoices() - 1);
+    row.defaultValue = (float) defaultIndex;
+    return row;
 }
 
-constexpr ParameterSpec toggleSpec (const char* id, const char* name, bool on, bool automatable = true)
+constexpr ParameterRow toggleRow (const char* id, const char* name, bool on, bool automatable = true)
 {
-    ParameterSpec spec { id, name, ParameterTexts::toggle };
-    spec.defaultValue = on ? 1.0f : 0.0f;
-    spec.automatable = automatable;
-    return spec;
+    ParameterRow row { id, name, ParameterTexts::toggle };
+    row.defaultValue = on ? 1.0f : 0.0f;
+    row.automatable = automatable;
+    return row;
 }
 
-// The unit a spec's texts end in, as a short symbol ("" for none).
+// The unit a row's texts end in, as a short symbol ("" for none).
 constexpr const char* unitSymbol (ParameterTexts texts) noexcept
 {
     switch (texts)
@@ -99,7 +99,7 @@ constexpr const char* unitSymbol (ParameterTexts texts) noexcept
 // The position of an ID in a table; the table's size when it is not there, which a constant
 // expression turns into a compile error wherever the index is used.
 template <size_t N>
-constexpr size_t indexOf (const std::array<ParameterSpec, N>& table, std::string_view id) noexcept
+constexpr size_t indexOf (const std::array<ParameterRow, N>& table, std::string_view id) noexcept
 {
     for (size_t i = 0; i < N; ++i)
         if (std::string_view (table[i].id) == id)
