@@ -15,7 +15,6 @@ Editor::Editor (Instance& pluginInstance, void* parentWindow, LV2UI_Write_Functi
 {
     const auto& parameters = instance.getParameters();
     hostValues.assign (parameters.size(), std::numeric_limits<float>::quiet_NaN());
-    moved = std::make_unique<std::atomic<bool>[]> (parameters.size());
 
     editor.reset (instance.getProcessor().createEditorIfNeeded());
     if (editor == nullptr)
@@ -60,7 +59,7 @@ void Editor::portEvent (uint32_t port, uint32_t size, uint32_t format, const voi
 
 int Editor::idle()
 {
-    messages.dispatchPending();
+    dispatchPending();
     writeChangedParameters();
     return 0;
 }

@@ -21,7 +21,10 @@ class Instance;
 // edit made inside the plug-in (the editor, a preset, A/B, undo) is written back to the host's
 // control port, so the host shows it and saves it. A host that offers ui:touch sees each of the
 // editor's gestures as one of its own, its writes inside.
-class Editor : private juce::Component,
+// The message pump is the first base: it hands the messages back to the loop's own thread only
+// after the window and its peer are gone, or that thread would paint a half-destroyed window.
+class Editor : private HostDrivenMessages,
+               private juce::Component,
                private juce::ComponentListener,
                private juce::AudioProcessorParameter::Listener
 {
@@ -50,7 +53,6 @@ private:
     void resized() override;
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
-    HostDrivenMessages messages;
     Instance& instance;
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
@@ -59,9 +61,8 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     bool resizingFromHost = false;
 
-    // Per control port: the value the host holds, and whether the parameter has moved since.
+    // Per control port: the value the host holds.
     std::vector<float> hostValues;
-    std::unique_ptr<std::atomic<bool>[]> moved;
     std::atomic<bool> anyMoved { false };
 };
 } // namespace strake::lv2
