@@ -43,8 +43,8 @@ GateEditor::GateEditor (GateProcessor& owner)
                                           if (safeThis != nullptr)
                                               safeThis->syncFinish();
                                       });
-        addLearnItems (menu);
     };
+    getHeader().closingSettingsItems = [this] (juce::PopupMenu& menu) { addLearnItems (menu); };
     learning.onStatus = [this] (const juce::String& text) { getFooter().setStatus (text); };
 
     finishSetup();

@@ -356,6 +356,9 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
         if (safe != nullptr)
             safe->presets.loadDefault();
     });
+
+    if (closingSettingsItems != nullptr)
+        closingSettingsItems (menu);
     return menu;
 }
 

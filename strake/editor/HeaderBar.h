@@ -45,6 +45,8 @@ public:
     std::function<void (Skin)> onSkin;
     // Adds the product's own items to the settings menu, before "Load Default preset".
     std::function<void (juce::PopupMenu&)> extraSettingsItems;
+    // Adds the product's commands after every other item, so the menu's own keep their places.
+    std::function<void (juce::PopupMenu&)> closingSettingsItems;
 
     void refresh();
     void showPresetBrowser (const juce::String& initialQuery);

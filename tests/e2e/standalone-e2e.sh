@@ -85,7 +85,7 @@ xdotool key Return
 sleep 0.5
 shot 04-edited
 
-# Learn from the settings menu (its second item from the bottom), then Esc. With no audio device
+# Learn from the settings menu (its last item), then Esc. With no audio device
 # here nothing flows, so it listens until cancelled; the footer shows it, then the help again.
 footer() { origin; import -window root -crop "$((598 * scale))x$((30 * scale))+$((left + 14 * scale))+$((top + 588 * scale))" +repage "$out/$1.png"; }
 learnThenEsc() { # suffix
@@ -93,7 +93,7 @@ learnThenEsc() { # suffix
     sleep 0.3
     footer "footer-before-$1"
     click 793 26
-    xdotool key --delay 150 Up Up Return
+    xdotool key --delay 150 Up Return
     sleep 0.8
     shot "learn-listening-$1"
     footer "footer-listening-$1"

@@ -121,8 +121,8 @@ std::variant<pallix::SuggestedSettings, juce::String> analyzeSays (const juce::A
 
 TEST_F (LearningGate, SetsWhatAnalyzeSuggestsOverEachFloorAsOneUndoStep)
 {
-    EXPECT_EQ (menuItems().indexOf ("Learn from input"), menuItems().indexOf ("Load Default preset") - 1)
-        << "after the gate's own items: " << menuItems().joinIntoString (" | ").toStdString();
+    EXPECT_EQ (menuItems().indexOf ("Learn from input"), menuItems().size() - 1)
+        << "after every other item: " << menuItems().joinIntoString (" | ").toStdString();
 
     const struct
     {

@@ -322,20 +322,59 @@ bool waitForFile (const juce::File& file, int seconds)
     return file.exists();
 }
 
-float plainValueOf (juce::AudioPluginInstance& plugin, const juce::String& name)
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
     for (auto* parameter : plugin.getParameters())
         if (parameter->getName (64) == name)
-            return parameter->getValue();
-    return -1.0f;
+            return parameter;
+    return nullptr;
+}
+
+float plainValueOf (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    const auto* parameter = parameterNamed (plugin, name);
+    return parameter != nullptr ? parameter->getValue() : -1.0f;
 }
 
 juce::String textOf (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
-    for (auto* parameter : plugin.getParameters())
-        if (parameter->getName (64) == name)
-            return parameter->getCurrentValueAsText();
-    return {};
+    const auto* parameter = parameterNamed (plugin, name);
+    return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String();
+}
+
+// Speech-like bursts over a steady white floor, 10 ms a block, played while the editor's Learn
+// listens; each quarter second of audio the message thread reads what was heard. Stops once the
+// Threshold moves, or after 25 s of audio.
+bool playUntilThresholdMoves (juce::AudioPluginInstance& plugin)
+{
+    constexpr int block = 480;
+    plugin.prepareToPlay (48000.0, block);
+    auto* threshold = parameterNamed (plugin, "Threshold");
+    if (threshold == nullptr)
+        return false;
+    const auto before = threshold->getValue();
+    juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), block);
+    juce::MidiBuffer midi;
+    juce::Random noise (7);
+    for (int fed = 0; fed < 25 * 48000 && threshold->getValue() == before; fed += block)
+    {
+        buffer.clear();
+        for (int i = 0; i < block; ++i)
+        {
+            const auto t = (fed + i) / 48000.0;
+            const auto phrase = std::fmod (t, 1.1);
+            const auto voiced = phrase < 0.6 ? std::sin (juce::MathConstants<double>::pi * phrase / 0.6) : 0.0;
+            const auto voice = 0.2 * voiced * (std::sin (2 * juce::MathConstants<double>::pi * 180 * t) + 0.5 * std::sin (2 * juce::MathConstants<double>::pi * 540 * t));
+            const auto sample = (float) (voice + 0.003 * (noise.nextFloat() * 2.0f - 1.0f));
+            buffer.setSample (0, i, sample);
+            buffer.setSample (1, i, sample);
+        }
+        plugin.processBlock (buffer, midi);
+        if ((fed / block) % 25 == 24)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    return threshold->getValue() != before;
 }
 } // namespace
 
@@ -365,6 +404,15 @@ TEST_F (HostedGate, EditorDrivenByPointerAndKeys)
     waitForFile (handshake.getChildFile ("never"), 2);
     EXPECT_EQ (editor->getWidth(), 1640);
     ASSERT_TRUE (handshake.getChildFile ("resized").create());
+
+    // The driver chose "Learn from input" from the settings menu; the host plays a voice in a room.
+    EXPECT_TRUE (waitForFile (handshake.getChildFile ("learn"), 60)) << "the driver did not choose Learn";
+    EXPECT_TRUE (playUntilThresholdMoves (*instance)) << "Learn set no threshold";
+    const auto learnedThreshold = textOf (*instance, "Threshold").getFloatValue();
+    EXPECT_GT (learnedThreshold, -60.0f);
+    EXPECT_LT (learnedThreshold, -20.0f);
+    ASSERT_TRUE (handshake.getChildFile ("learned").create());
+
     EXPECT_TRUE (waitForFile (handshake.getChildFile ("done"), 120)) << "the driver did not finish at 2x";
 
     EXPECT_EQ (plainValueOf (*instance, "Bypass"), 1.0f) << "the Bypass chip was clicked";

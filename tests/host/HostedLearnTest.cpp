@@ -138,11 +138,11 @@ struct HostedLearn : ::testing::Test
         return data;
     }
 
-    // The settings menu, then its second item from the bottom, "Learn from input", by the keys.
+    // The settings menu, then its last item, "Learn from input", by the keys.
     void chooseLearn (int scale = 1)
     {
         clickAt (793 * scale, 26 * scale);
-        keys ({ "Up", "Up", "Return" });
+        keys ({ "Up", "Return" });
     }
 
     // Plays windows [from, to) of the file (looped) a quarter second at a time, letting the editor

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Drives the Windows editor under Wine as a user would, with real pointer and key events on the
 # X display Wine draws on: the host-level test opens the editor in a window of its own
-# (HostedGate.EditorDrivenByPointerAndKeys) and doubles its size when asked; this clicks Bypass,
-# drags the Hold knob, types a Range value and opens the preset browser. Screenshots of the editor
+# (HostedGate.EditorDrivenByPointerAndKeys) and doubles its size when asked; this chooses "Learn
+# from input" from the settings menu while the test plays a voice, clicks Bypass, drags the Hold
+# knob, types a Range value and opens the preset browser. Screenshots of the editor
 # as it opened, at 1x and 2x, are compared with the Linux snapshots when their folder is given: after a slight blur that evens
 # out font rasterising, a pixel may differ by 12 %, and any 16 x 16 tile where more than 15 % of
 # the pixels differ beyond that fails, so a real drawing difference is caught (the shrunken wordmark
@@ -78,6 +79,14 @@ shot 02-opened-2x
 compareWithLinux 02-opened-2x gate-2x.png
 
 # Driven at 2x: positions are design coordinates, scaled.
+click 793 26                  # the settings menu; Learn is its last item
+sleep 0.5
+shot 03-settings-2x
+xdotool key Up Return
+touch "$handshake/learn"
+waitFor learned 90            # the test plays until Learn sets the threshold
+away
+shot 04-learned-2x
 click 763 604                 # Bypass
 drag 182 484 0 -40            # Hold, up
 click 359 320                 # Range: double-click to type
@@ -88,10 +97,10 @@ xdotool type --delay 60 "30"
 xdotool key Return
 sleep 0.5
 away
-shot 03-edited-2x
+shot 05-edited-2x
 click 396 26                  # the preset browser
 sleep 0.5
-shot 04-browser-2x
+shot 06-browser-2x
 xdotool key Escape
 sleep 0.5
 
