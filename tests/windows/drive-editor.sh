@@ -81,7 +81,8 @@ compareWithLinux 02-opened-2x gate-2x.png
 # Driven at 2x: positions are design coordinates, scaled.
 click 793 26                  # the settings menu; Learn is its last item
 sleep 0.5
-shot 03-settings-2x
+# The menu opens past the editor's right edge: the shot takes the header's right end to the screen's.
+origin; import -window root -crop "$((1920 - X - 600 * scale))x$((250 * scale))+$((X + 600 * scale))+$Y" +repage "$out/03-settings-2x.png"
 xdotool key Up Return
 touch "$handshake/learn"
 waitFor learned 90            # the test plays until Learn sets the threshold
