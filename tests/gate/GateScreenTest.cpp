@@ -170,6 +170,9 @@ TEST_F (Screen, TheReadoutIsPaintedWithNoAudioArriving)
     PaintCountingScreen shown (rig.processor);
     shown.setBounds (0, 0, 716, 536);
     shown.setPlotArea ({ 22, 10, 682, 180 });
+    // Only the hover below reaches it: the display's real pointer, moved by tests beside this
+    // one, would end the hover and clear the readout.
+    shown.setInterceptsMouseClicks (false, false);
     OnDesktop window (shown);
     runMessagesFor (200);
     shown.paints = 0;
