@@ -44,20 +44,4 @@ GateParameters::GateParameters (juce::AudioProcessorValueTreeState& tree)
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = find<juce::RangedAudioParameter> (tree, parameterTable[i].id);
 }
-
-// From each parameter's own store: a host or test may set a value without notifying anyone.
-ParameterValues GateParameters::read() const noexcept
-{
-    ParameterValues values;
-    for (size_t i = 0; i < values.size(); ++i)
-    {
-        if (parameterTable[i].isToggle())
-            values[i] = static_cast<const juce::AudioParameterBool*> (all[i])->get() ? 1.0f : 0.0f;
-        else if (parameterTable[i].isChoice())
-            values[i] = (float) static_cast<const juce::AudioParameterChoice*> (all[i])->getIndex();
-        else
-            values[i] = static_cast<const juce::AudioParameterFloat*> (all[i])->get();
-    }
-    return values;
-}
 } // namespace gate

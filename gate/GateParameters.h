@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <utility>
+
 namespace gate
 {
 // The host layout of the gate's parameter table.
@@ -31,8 +33,10 @@ struct GateParameters
     juce::AudioParameterFloat* mix;
     juce::AudioParameterFloat* output;
 
-    // Every parameter's plain value as it stands now, in table order.
-    ParameterValues read() const noexcept;
+    // Every parameter's plain value as it stands now, in table order. Unrolled over the table
+    // at compile time: a block reads sixteen values, not sixteen turns of a loop that asks each
+    // row its kind.
+    ParameterValues read() const noexcept { return readAll (std::make_index_sequence<parameterTable.size()>()); }
 
     // In table order.
     std::array<juce::RangedAudioParameter*, parameterTable.size()> all;
@@ -40,5 +44,24 @@ struct GateParameters
     // Release at the bottom of its knob selects auto release; this is the largest release in
     // ms that still counts as the bottom, so a block can tell without a skewed conversion.
     float autoReleaseCeilingMs;
+
+private:
+    // From each parameter's own store: a host or test may set a value without notifying anyone.
+    template <size_t index>
+    float valueOf() const noexcept
+    {
+        if constexpr (parameterTable[index].isToggle())
+            return static_cast<const juce::AudioParameterBool*> (all[index])->get() ? 1.0f : 0.0f;
+        else if constexpr (parameterTable[index].isChoice())
+            return (float) static_cast<const juce::AudioParameterChoice*> (all[index])->getIndex();
+        else
+            return static_cast<const juce::AudioParameterFloat*> (all[index])->get();
+    }
+
+    template <size_t... index>
+    ParameterValues readAll (std::index_sequence<index...>) const noexcept
+    {
+        return { valueOf<index>()... };
+    }
 };
 } // namespace gate
