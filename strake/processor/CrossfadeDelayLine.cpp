@@ -146,7 +146,8 @@ bool CrossfadeDelayLine::writeAhead (const float* const* inputs, int numChannels
     {
         auto* data = channelData (c);
         std::memcpy (data + writeIndex, inputs[c], sizeof (float) * (size_t) firstPart);
-        std::memcpy (data, inputs[c] + firstPart, sizeof (float) * (size_t) (aheadLength - firstPart));
+        if (firstPart < aheadLength)
+            std::memcpy (data, inputs[c] + firstPart, sizeof (float) * (size_t) (aheadLength - firstPart));
     }
     writeIndex = (writeIndex + aheadLength) & mask;
     isCleared = false;
@@ -161,7 +162,8 @@ void CrossfadeDelayLine::readBehind (float* const* outputs, int numChannels) con
     {
         const auto* data = channelData (c);
         std::memcpy (outputs[c], data + readStart, sizeof (float) * (size_t) firstPart);
-        std::memcpy (outputs[c] + firstPart, data, sizeof (float) * (size_t) (aheadLength - firstPart));
+        if (firstPart < aheadLength)
+            std::memcpy (outputs[c] + firstPart, data, sizeof (float) * (size_t) (aheadLength - firstPart));
     }
 }
 
