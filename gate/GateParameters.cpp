@@ -42,6 +42,20 @@ GateParameters::GateParameters (juce::AudioProcessorValueTreeState& tree)
       autoReleaseCeilingMs (release->convertFrom0to1 (autoReleaseRule::bottomOfRange))
 {
     for (size_t i = 0; i < all.size(); ++i)
+    {
         all[i] = find<juce::RangedAudioParameter> (tree, parameterTable[i].id);
+        if (auto* reporting = dynamic_cast<strake::ReportsChanges*> (all[i]))
+            reporting->reportChangesTo (&changes);
+        else
+            everyChangeCounted = false;
+    }
+}
+
+GateParameters::~GateParameters()
+{
+    // The tree, and its parameters, outlive these views.
+    for (auto* parameter : all)
+        if (auto* reporting = dynamic_cast<strake::ReportsChanges*> (parameter))
+            reporting->reportChangesTo (nullptr);
 }
 } // namespace gate

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "gate/dsp/GateParameterTable.h"
+#include "strake/processor/ChangeCountedParameter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
 #include <utility>
 
 namespace gate
@@ -15,6 +17,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createGateLayout();
 struct GateParameters
 {
     explicit GateParameters (juce::AudioProcessorValueTreeState& tree);
+    ~GateParameters();
+    GateParameters (const GateParameters&) = delete;
+    GateParameters& operator= (const GateParameters&) = delete;
 
     juce::AudioParameterFloat* threshold;
     juce::AudioParameterFloat* range;
@@ -41,11 +46,21 @@ struct GateParameters
     // In table order.
     std::array<juce::RangedAudioParameter*, parameterTable.size()> all;
 
+    // A number that moves whenever any parameter changes, or nothing when some parameter cannot
+    // report its changes (then every block must read them all).
+    std::optional<std::uint32_t> changeCount() const noexcept
+    {
+        return everyChangeCounted ? std::optional<std::uint32_t> (changes.get()) : std::nullopt;
+    }
+
     // Release at the bottom of its knob selects auto release; this is the largest release in
     // ms that still counts as the bottom, so a block can tell without a skewed conversion.
     float autoReleaseCeilingMs;
 
 private:
+    strake::ParameterChangeCount changes;
+    bool everyChangeCounted = true;
+
     // From each parameter's own store: a host or test may set a value without notifying anyone.
     template <size_t index>
     float valueOf() const noexcept
