@@ -42,22 +42,20 @@ GateParameters::GateParameters (juce::AudioProcessorValueTreeState& tree)
       autoReleaseCeilingMs (release->convertFrom0to1 (autoReleaseRule::bottomOfRange))
 {
     for (size_t i = 0; i < all.size(); ++i)
+    {
         all[i] = find<juce::RangedAudioParameter> (tree, parameterTable[i].id);
+        if (auto* reporting = dynamic_cast<strake::ReportsChanges*> (all[i]))
+            reporting->reportChangesTo (&changes);
+        else
+            everyChangeCounted = false;
+    }
 }
 
-// From each parameter's own store: a host or test may set a value without notifying anyone.
-ParameterValues GateParameters::read() const noexcept
+GateParameters::~GateParameters()
 {
-    ParameterValues values;
-    for (size_t i = 0; i < values.size(); ++i)
-    {
-        if (parameterTable[i].isToggle())
-            values[i] = static_cast<const juce::AudioParameterBool*> (all[i])->get() ? 1.0f : 0.0f;
-        else if (parameterTable[i].isChoice())
-            values[i] = (float) static_cast<const juce::AudioParameterChoice*> (all[i])->getIndex();
-        else
-            values[i] = static_cast<const juce::AudioParameterFloat*> (all[i])->get();
-    }
-    return values;
+    // The tree, and its parameters, outlive these views.
+    for (auto* parameter : all)
+        if (auto* reporting = dynamic_cast<strake::ReportsChanges*> (parameter))
+            reporting->reportChangesTo (nullptr);
 }
 } // namespace gate

@@ -132,6 +132,12 @@ GateProcessor::BlockValues GateProcessor::blockValuesOf (const ParameterValues& 
 
 bool GateProcessor::parametersMoved() noexcept
 {
+    // Read before the values: a change made meanwhile moves the count again for the next block.
+    const auto changeCount = params.changeCount();
+    if (parametersApplied && changeCount == appliedChangeCount)
+        return false;
+    appliedChangeCount = changeCount.value_or (appliedChangeCount);
+
     const auto now = params.read();
 
     // Compared bit for bit: a loop of whole words that compiles to a few vector operations.

@@ -80,6 +80,7 @@ private:
     // cache line, so an unchanged block costs one comparison instead of the conversions.
     alignas (64) ParameterValues appliedSnapshot {};
     bool parametersApplied = false;
+    std::uint32_t appliedChangeCount = 0;
     BlockValues blockValues;
 
     KeyPath keyPath;

@@ -88,19 +88,25 @@ bool GainComputer::processBlock (const float* keyPeaks, const float* envelope, i
                                 float* gains, std::uint8_t* openFlags) noexcept
 {
     // Sample indices relative to the chunk; peaks before it are negative, and a level the
-    // window never reached is older than any window.
-    constexpr int never = std::numeric_limits<int>::min() / 2;
-    const auto newestBefore = [&window] (float level) {
-        const auto age = window.ageOfNewestAtOrAbove (level);
-        return age < 0 ? never : -1 - age;
+    // window never reached is older than any window. The window is searched only for what the
+    // chunk's path needs: an open gate that stays open never asks when it could have opened.
+    constexpr int never = std::numeric_limits<int>::min() / 2, unknown = std::numeric_limits<int>::max();
+    auto lastOpening = unknown, lastHolding = unknown;
+    const auto newestBefore = [&window] (int& newest, float level) {
+        if (newest == unknown)
+        {
+            const auto age = window.ageOfNewestAtOrAbove (level);
+            newest = age < 0 ? never : -1 - age;
+        }
+        return newest;
     };
-    const auto lastOpening = newestBefore (openLevel);
-    auto lastHolding = newestBefore (holdLevel);
 
     // While open, the gate closes W + H samples after the last peak at the hold level (the
     // window, then the hold counting down), or when a countdown already running ends.
     const auto countdownAfter = [this] (int peak) { return peak + windowLength + holdSamples; };
-    auto closesAt = 0 - lastHolding < windowLength ? countdownAfter (lastHolding) : holdCounter;
+    auto closesAt = 0;
+    if (open)
+        closesAt = 0 - newestBefore (lastHolding, holdLevel) < windowLength ? countdownAfter (lastHolding) : holdCounter;
     auto steady = true;
 
     int j = 0;
@@ -109,8 +115,9 @@ bool GainComputer::processBlock (const float* keyPeaks, const float* envelope, i
         if (! open)
         {
             // Closed until the window first holds a peak at the threshold.
-            const auto opensAt = j - lastOpening < windowLength ? j
-                                                                : vec::firstAtOrAbove (keyPeaks, j, numSamples, openLevel);
+            const auto opensAt = j - newestBefore (lastOpening, openLevel) < windowLength
+                                     ? j
+                                     : vec::firstAtOrAbove (keyPeaks, j, numSamples, openLevel);
             std::fill (openFlags + j, openFlags + opensAt, std::uint8_t { 0 });
             glideRun (j, opensAt, envelope, gains, steady);
             if (opensAt == numSamples)
@@ -119,7 +126,7 @@ bool GainComputer::processBlock (const float* keyPeaks, const float* envelope, i
             open = true;
             if (keyPeaks[opensAt] >= openLevel)
                 lastHolding = opensAt;
-            closesAt = countdownAfter (lastHolding);
+            closesAt = countdownAfter (newestBefore (lastHolding, holdLevel));
             j = opensAt;
         }
 

@@ -132,6 +132,41 @@ void CrossfadeDelayLine::processBlock (const float* const* inputs, float* const*
     }
 }
 
+bool CrossfadeDelayLine::writeAhead (const float* const* inputs, int numChannels, int numSamples) noexcept
+{
+    // Longer than size - delay, the block's last writes would land on samples it has yet to read.
+    if (size == 0 || fadeRemaining > 0 || numSamples > size - delay)
+        return false;
+
+    aheadStart = writeIndex;
+    aheadDelay = delay;
+    aheadLength = juce::jmax (0, numSamples);
+    const auto firstPart = juce::jmin (aheadLength, size - writeIndex);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* data = channelData (c);
+        std::memcpy (data + writeIndex, inputs[c], sizeof (float) * (size_t) firstPart);
+        if (firstPart < aheadLength)
+            std::memcpy (data, inputs[c] + firstPart, sizeof (float) * (size_t) (aheadLength - firstPart));
+    }
+    writeIndex = (writeIndex + aheadLength) & mask;
+    isCleared = false;
+    return true;
+}
+
+void CrossfadeDelayLine::readBehind (float* const* outputs, int numChannels) const noexcept
+{
+    const auto readStart = (aheadStart - aheadDelay) & mask;
+    const auto firstPart = juce::jmin (aheadLength, size - readStart);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto* data = channelData (c);
+        std::memcpy (outputs[c], data + readStart, sizeof (float) * (size_t) firstPart);
+        if (firstPart < aheadLength)
+            std::memcpy (outputs[c] + firstPart, data, sizeof (float) * (size_t) (aheadLength - firstPart));
+    }
+}
+
 int CrossfadeDelayLine::crossfadeRun (const float* const* inputs, float* const* outputs, int numChannels, int offset,
                                       int available) noexcept
 {

@@ -53,6 +53,12 @@ public:
     // Before allocate it passes the input through.
     void processBlock (const float* const* inputs, float* const* outputs, int numChannels, int numSamples) noexcept;
 
+    // Writes a block whose reading can wait: readBehind() then gives what processBlock would
+    // have, until the next write. Only while no crossfade runs and the block cannot overwrite
+    // what it reads; otherwise it writes nothing and returns false.
+    bool writeAhead (const float* const* inputs, int numChannels, int numSamples) noexcept;
+    void readBehind (float* const* outputs, int numChannels) const noexcept;
+
     // Makes one channel's history a copy of another's, for a channel that was left unwritten
     // while it would have held the same samples.
     void copyChannel (int source, int destination) noexcept;
@@ -72,6 +78,7 @@ private:
     void copyRun (const float* const* inputs, float* const* outputs, int numChannels, int offset, int run) noexcept;
 
     float* channelData (int channel) noexcept { return storage.data() + (size_t) channel * (size_t) stride; }
+    const float* channelData (int channel) const noexcept { return storage.data() + (size_t) channel * (size_t) stride; }
 
     // Channels lie a cache line more than the size apart, and each line starts writing at its
     // own offset: power-of-two rings in step, in one instance or many, would otherwise all
@@ -85,5 +92,7 @@ private:
     // cos(π·t) advanced by rotation: one multiply-add per sample instead of a cosine.
     double fadeCos = 1.0, fadeSin = 0.0, stepCos = 1.0, stepSin = 0.0;
     bool isCleared = false;
+    // Where the last writeAhead began, at which delay, and how long it was.
+    int aheadStart = 0, aheadDelay = 0, aheadLength = 0;
 };
 } // namespace strake

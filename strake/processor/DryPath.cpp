@@ -10,9 +10,12 @@ void DryPath::prepare (double sampleRate, int numChannels, int maximumBlockSize,
     dry.setSize (numChannels, capacity);
     substituteDry.setSize (numChannels, capacity);
 
-    // A power of two above the largest latency, so a read is a mask whatever the delay.
+    // A power of two above the largest latency, so a read is a mask whatever the delay, with
+    // room for a block of up to 1024 samples besides, so its reading can wait.
     largestLatency = juce::jmax (0, largest);
-    line.allocate (juce::jmax (1, numChannels), CrossfadeDelayLine::sizeAbove (largestLatency));
+    line.allocate (juce::jmax (1, numChannels),
+                   CrossfadeDelayLine::sizeAbove (largestLatency + juce::jmin (capacity, maximumDeferredBlock)));
+    dryPending = false;
     line.clear();
     crossfadeLength = crossfadeLengthAt (sampleRate);
 
@@ -49,7 +52,10 @@ void DryPath::glideToLatency (int latency)
 
 void DryPath::push (const juce::AudioBuffer<float>& main, int numSamples)
 {
-    line.processBlock (main.getArrayOfReadPointers(), dry.getArrayOfWritePointers(), channelsFor (main), numSamples);
+    pendingChannels = channelsFor (main);
+    dryPending = line.writeAhead (main.getArrayOfReadPointers(), pendingChannels, numSamples);
+    if (! dryPending)
+        line.processBlock (main.getArrayOfReadPointers(), dry.getArrayOfWritePointers(), pendingChannels, numSamples);
 }
 
 void DryPath::setBypassed (bool bypassed, bool snap)
@@ -117,6 +123,7 @@ void DryPath::startActive()
 
 void DryPath::blendSubstitute (int channels, int numSamples)
 {
+    takePendingDry();
     for (int i = 0; i < numSamples; ++i)
     {
         const auto g = juce::jlimit (0.0f, 1.0f, (float) (i + samplesActive - muteAtStart) / 256.0f);
@@ -131,6 +138,7 @@ void DryPath::blendSubstitute (int channels, int numSamples)
 
 void DryPath::mixBypassRamp (juce::AudioBuffer<float>& main, int numSamples)
 {
+    takePendingDry();
     const auto channels = channelsFor (main);
     const auto bypassTarget = bypassRamp.getTargetValue();
 
@@ -178,6 +186,7 @@ void DryPath::endActiveBlock (int numSamples)
 
 void DryPath::copyDryTo (juce::AudioBuffer<float>& main, int numSamples)
 {
+    takePendingDry();
     for (int c = 0; c < channelsFor (main); ++c)
         main.copyFrom (c, 0, dry, c, 0, numSamples);
 }
@@ -208,6 +217,7 @@ void DryPath::applyDeltaRamp (juce::AudioBuffer<float>& main, int numSamples, bo
     if (! deltaRamp.isSmoothing() && deltaRamp.getTargetValue() <= 0.0f)
         return;
 
+    takePendingDry();
     const auto channels = channelsFor (main);
     for (int i = 0; i < numSamples; ++i)
     {

@@ -39,9 +39,14 @@ public:
         return juce::jmin (dry.getNumChannels(), main.getNumChannels());
     }
 
-    // Delays this block's input into the dry buffer.
+    // Delays this block's input into the dry buffer. Most blocks never read the dry signal, so
+    // it is taken from the line only when a step asks for it.
     void push (const juce::AudioBuffer<float>& main, int numSamples);
-    const float* const* dryChannels() const noexcept { return dry.getArrayOfReadPointers(); }
+    const float* const* dryChannels() noexcept
+    {
+        takePendingDry();
+        return dry.getArrayOfReadPointers();
+    }
 
     // The bypass ramp: 1 is the effect, 0 the dry signal.
     void setBypassed (bool bypassed, bool snap);
@@ -88,12 +93,20 @@ public:
     void keepLastOutput (const juce::AudioBuffer<float>& main, int numSamples) noexcept;
 
 private:
+    void takePendingDry() noexcept
+    {
+        if (std::exchange (dryPending, false))
+            line.readBehind (dry.getArrayOfWritePointers(), pendingChannels);
+    }
     void mixBypassRamp (juce::AudioBuffer<float>& main, int numSamples);
     void applyDeltaRamp (juce::AudioBuffer<float>& main, int numSamples, bool deltaOn);
     void runDeclick (juce::AudioBuffer<float>& main, int numSamples);
 
     juce::AudioBuffer<float> dry, substituteDry;
+    static constexpr int maximumDeferredBlock = 1024;
     CrossfadeDelayLine line;
+    bool dryPending = false;
+    int pendingChannels = 0;
     int largestLatency = 0;
     int crossfadeLength = 441;
     juce::SmoothedValue<float> bypassRamp { 1.0f }, deltaRamp { 0.0f };

@@ -1,5 +1,7 @@
 #include "strake/processor/Params.h"
 
+#include "strake/processor/ChangeCountedParameter.h"
+
 #include <cmath>
 #include <iomanip>
 #include <locale>
@@ -72,7 +74,7 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, co
                               return fromText (t);
                           })
                           .withAutomatable (automatable);
-    return std::make_unique<juce::AudioParameterFloat> (idFor (id), name, range, defaultValue, attributes);
+    return std::make_unique<ChangeCountedFloat> (idFor (id), name, range, defaultValue, attributes);
 }
 
 juce::NormalisableRange<float> rangeOf (const ParameterRow& row)
@@ -136,7 +138,7 @@ std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const
 std::unique_ptr<juce::RangedAudioParameter> fromRow (const ParameterRow& row)
 {
     if (row.isToggle())
-        return std::make_unique<juce::AudioParameterBool> (
+        return std::make_unique<ChangeCountedBool> (
             idFor (row.id), row.name, row.defaultValue >= 0.5f,
             juce::AudioParameterBoolAttributes().withAutomatable (row.automatable));
 
@@ -145,7 +147,7 @@ std::unique_ptr<juce::RangedAudioParameter> fromRow (const ParameterRow& row)
         juce::StringArray choices;
         for (int i = 0; i < row.numChoices(); ++i)
             choices.add (row.choices[(size_t) i]);
-        return std::make_unique<juce::AudioParameterChoice> (
+        return std::make_unique<ChangeCountedChoice> (
             idFor (row.id), row.name, choices, (int) row.defaultValue,
             juce::AudioParameterChoiceAttributes().withAutomatable (row.automatable));
     }

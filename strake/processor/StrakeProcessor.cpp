@@ -351,7 +351,10 @@ void StrakeProcessor::processActive (juce::AudioBuffer<float>& main, juce::Audio
     if (provideDry (dryPath.substitute(), channels, numSamples))
         dryPath.blendSubstitute (channels, numSamples);
 
-    loudnessMatch.process (dryPath.dryChannels(), main.getArrayOfWritePointers(), channels, numSamples, matchOn.load());
+    // Asked first, so that an idle Match does not make the dry signal be read.
+    const auto match = matchOn.load();
+    if (! loudnessMatch.isIdle (match))
+        loudnessMatch.process (dryPath.dryChannels(), main.getArrayOfWritePointers(), channels, numSamples, match);
 
     dryPath.mixBypass (main, numSamples);
     dryPath.endActiveBlock (numSamples);

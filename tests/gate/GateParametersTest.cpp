@@ -80,6 +80,29 @@ TEST (GateParameters, MappingsPutTheMiddleWhereTheyShould)
     EXPECT_EQ (style->getText (style->convertTo0to1 (2.0f), 0), "Ducker");
 }
 
+// A block skips reading the parameters while their change count stands still, so a change that
+// did not move it would never reach the DSP, however it was made.
+TEST (GateParameters, EveryChangeMovesTheCountTheBlockReads)
+{
+    gate::GateProcessor processor;
+    const auto& params = processor.getGateParameters();
+    ASSERT_TRUE (params.changeCount().has_value());
+
+    for (size_t i = 0; i < params.all.size(); ++i)
+    {
+        auto* parameter = params.all[i];
+        const auto before = params.changeCount();
+        const auto target = parameter->getValue() < 0.5f ? 1.0f : 0.0f;
+        parameter->setValue (target); // as a host may, without notifying anyone
+        EXPECT_NE (params.changeCount(), before) << gate::parameterTable[i].id;
+        EXPECT_FLOAT_EQ (params.read()[i], parameter->convertFrom0to1 (target)) << gate::parameterTable[i].id;
+
+        const auto afterPlainSet = params.changeCount();
+        parameter->setValueNotifyingHost (0.5f);
+        EXPECT_NE (params.changeCount(), afterPlainSet) << gate::parameterTable[i].id;
+    }
+}
+
 TEST (GateProcessorIdentity, NameAndLatencyFollowLookahead)
 {
     gate::GateProcessor processor;

@@ -151,3 +151,58 @@ TEST (CrossfadeDelayLine, BlockProcessingMatchesSampleBySample)
         for (int i = 0; i < total; ++i)
             ASSERT_EQ (outA[c][(size_t) i], outB[c][(size_t) i]) << c << " " << i;
 }
+
+// A block written ahead and read afterwards gives what processBlock gives, across the ring's wrap
+// and a delay changed in between (as a latency change inside the product's DSP does), and it is
+// refused while a crossfade runs or when the block would overwrite what it has yet to read.
+TEST (CrossfadeDelayLine, ABlockWrittenAheadReadsAsProcessBlockWould)
+{
+    struct Case
+    {
+        int delay, blockSize;
+    };
+    for (const auto [delay, blockSize] : { Case { 0, 16 }, Case { 5, 16 }, Case { 24, 37 }, Case { 63, 1 }, Case { 40, 24 } })
+    {
+        strake::CrossfadeDelayLine ahead, reference;
+        for (auto* line : { &ahead, &reference })
+        {
+            line->allocate (2, 64);
+            line->clear();
+            line->setDelayNow (delay);
+        }
+
+        int n = 0;
+        for (int block = 0; block < 12; ++block)
+        {
+            std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+            for (int i = 0; i < blockSize; ++i, ++n)
+                left[(size_t) i] = (float) n, right[(size_t) i] = (float) -n;
+            const float* inputs[] { left.data(), right.data() };
+
+            std::vector<float> expected[2] { std::vector<float> ((size_t) blockSize), std::vector<float> ((size_t) blockSize) };
+            float* expectedOut[] { expected[0].data(), expected[1].data() };
+            reference.processBlock (inputs, expectedOut, 2, blockSize);
+
+            ASSERT_TRUE (ahead.writeAhead (inputs, 2, blockSize)) << delay << " " << blockSize;
+            const auto last = block == 11;
+            if (last)
+                ahead.setDelay (delay > 0 ? delay - 1 : 1, 8);
+            std::vector<float> got[2] { std::vector<float> ((size_t) blockSize), std::vector<float> ((size_t) blockSize) };
+            float* gotOut[] { got[0].data(), got[1].data() };
+            ahead.readBehind (gotOut, 2);
+            EXPECT_EQ (got[0], expected[0]) << delay << " " << blockSize << " block " << block;
+            EXPECT_EQ (got[1], expected[1]) << delay << " " << blockSize << " block " << block;
+
+            if (last)
+                EXPECT_FALSE (ahead.writeAhead (inputs, 2, blockSize));
+        }
+    }
+
+    strake::CrossfadeDelayLine line;
+    line.allocate (1, 64);
+    line.setDelayNow (50);
+    std::vector<float> block (15);
+    const float* input[] { block.data() };
+    EXPECT_FALSE (line.writeAhead (input, 1, 15));
+    EXPECT_TRUE (line.writeAhead (input, 1, 14));
+}
