@@ -20,8 +20,9 @@ class LearnTap
 {
 public:
     static constexpr int bandCount = (int) pallix::KeyLevelMeter::bandsWhenTrying;
-    // Over 20 s of windows: the message thread drains them ten times a second.
-    static constexpr int capacity = 2048;
+    // Over 5 s of windows, 20 KB in every instance: the message thread drains them ten times a
+    // second, so only a message thread stalled that long would lose any.
+    static constexpr int capacity = 512;
 
     struct Window
     {
