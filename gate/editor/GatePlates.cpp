@@ -149,6 +149,13 @@ void GatePlates::layoutControls()
     listenKey.setBounds (juce::roundToInt ((float) l.getX() + uw - 63.0f), l.getY() + 103, 30, 30);
 }
 
+juce::RectangleList<int> GatePlates::opaqueArea() const
+{
+    auto area = strake::umbra::plateOpaqueArea (upperPlate);
+    area.add (strake::umbra::plateOpaqueArea (lowerPlate));
+    return area;
+}
+
 void GatePlates::paint (juce::Graphics& g)
 {
     using namespace strake::umbra;

@@ -29,6 +29,8 @@ public:
 
     // Places the controls inside the two plates; call after changing them.
     void layoutControls();
+    // Where the plates hide what lies behind them.
+    juce::RectangleList<int> opaqueArea() const;
 
     std::function<strake::umbra::Finish()> finish;
     juce::Rectangle<int> upperPlate, lowerPlate;
