@@ -13,6 +13,7 @@ namespace
 using strake::Knob;
 
 constexpr int knobWidth = 90, knobHeight = 120;
+constexpr int upperSeed = 7, lowerSeed = 19;
 
 // Knobs centred on evenly spaced columns between a and b of plate P.
 void layoutKnobRow (std::initializer_list<Knob*> knobs, juce::Rectangle<int> plate, float a, float b)
@@ -106,7 +107,15 @@ GatePlates::GatePlates (GateProcessor& gateProcessor)
 
     for (auto* knob : { &lookaheadKnob, &thresholdKnob, &rangeKnob, &ratioKnob, &hysteresisKnob, &attackKnob, &holdKnob,
                         &releaseKnob, &scLowCutKnob, &scHighCutKnob })
+    {
         knob->painter = &strake::umbra::pearlKnobPainter();
+        knob->backdrop = { [this, knob] (juce::Graphics& g) { paintPlateUnder (g, *knob); },
+                           [this, knob] {
+                               return (juce::String ((int) currentFinish()) + upperPlate.toString() + lowerPlate.toString()
+                                       + knob->getPosition().toString())
+                                   .hashCode64();
+                           } };
+    }
     lookaheadKnob.compact = true;
     lookaheadKnob.resized();
     lookaheadKnob.repaint();
@@ -122,6 +131,15 @@ GatePlates::~GatePlates() = default;
 strake::umbra::Finish GatePlates::currentFinish() const
 {
     return finish ? finish() : strake::umbra::Finish::Purple;
+}
+
+// The plate under a control, in the control's coordinates, from the cache the plates draw from.
+void GatePlates::paintPlateUnder (juce::Graphics& g, const juce::Component& control)
+{
+    g.setOrigin (-control.getPosition());
+    const auto upper = upperPlate.intersects (control.getBounds());
+    strake::umbra::drawPlate (g, plateCaches[upper ? 0 : 1], upper ? upperPlate : lowerPlate, *this, currentFinish(),
+                              upper ? upperSeed : lowerSeed);
 }
 
 void GatePlates::setListen (bool on)
@@ -163,9 +181,9 @@ void GatePlates::paint (juce::Graphics& g)
     const auto plateFinish = currentFinish();
     const auto shadowMargin = 32;
     if (g.clipRegionIntersects (upperPlate.expanded (shadowMargin)))
-        drawPlate (g, plateCaches[0], upperPlate, *this, plateFinish, 7);
+        drawPlate (g, plateCaches[0], upperPlate, *this, plateFinish, upperSeed);
     if (g.clipRegionIntersects (lowerPlate.expanded (shadowMargin)))
-        drawPlate (g, plateCaches[1], lowerPlate, *this, plateFinish, 19);
+        drawPlate (g, plateCaches[1], lowerPlate, *this, plateFinish, lowerSeed);
 
     const auto& u = upperPlate;
     const auto& l = lowerPlate;

@@ -44,6 +44,7 @@ public:
 private:
     strake::umbra::Finish currentFinish() const;
     void setListen (bool on);
+    void paintPlateUnder (juce::Graphics& g, const juce::Component& control);
 
     GateProcessor& processor;
     strake::umbra::ChoiceAttachment styleAttachment;

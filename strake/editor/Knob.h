@@ -49,6 +49,17 @@ public:
     // Instrument only: dial diameter at most 100 (0), 70 (1) or 52 (2) pixels.
     int sizeClass = 1;
 
+    // The opaque surface the knob sits on. Given one, a knob on whole device pixels keeps what it
+    // shows, surface and all, as one image at the device scale and copies it while nothing shown
+    // changed. `paint` draws the surface in the knob's coordinates; `version` changes whenever
+    // that drawing would.
+    struct Backdrop
+    {
+        std::function<void (juce::Graphics&)> paint;
+        std::function<juce::int64()> version;
+    };
+    Backdrop backdrop;
+
     // A plain value to reset to instead of the parameter's default.
     std::function<float()> defaultValue;
     wheel::StepFunction wheelStep;
@@ -111,6 +122,8 @@ private:
     void parameterChanged (float plainValue);
     void closeTextEntry();
     void destroyTextEntry (juce::TextEditor* entry);
+    void paintKnob (juce::Graphics&);
+    bool paintThroughLayer (juce::Graphics&);
     void paintArcDial (juce::Graphics&);
     juce::Colour dialAccent() const;
 
@@ -135,6 +148,24 @@ private:
     OutsideClickWatcher outsideClickWatcher;
 
     wheel::NotchCounter wheelNotches;
+
+    // Everything the layer's pixels depend on.
+    struct LayerKey
+    {
+        float scale = 0.0f, value = 0.0f, hover = 0.0f, drag = 0.0f;
+        bool enabled = false, focused = false, typing = false, compactBox = false, valueBox = false;
+        int skin = -1;
+        juce::int64 backdrop = 0;
+        juce::String text;
+
+        bool operator== (const LayerKey& other) const
+        {
+            return scale == other.scale && value == other.value && hover == other.hover && drag == other.drag && enabled == other.enabled
+                && focused == other.focused && typing == other.typing && compactBox == other.compactBox && valueBox == other.valueBox && skin == other.skin && backdrop == other.backdrop && text == other.text;
+        }
+    };
+    juce::Image layer;
+    LayerKey layerKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

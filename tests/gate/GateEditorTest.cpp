@@ -395,6 +395,37 @@ TEST (GateEditor, AHostRestoreOfTheFinishReachesThePlates)
     EXPECT_EQ (open.gateEditor.getShownFinish(), strake::umbra::Finish::Black);
 }
 
+// Plates, strip and knobs keep cached layers; after a finish change the editor must draw exactly
+// as one opened with that finish, and after a change of scale as one opened at that scale.
+TEST (GateEditor, CachedLayersFollowTheFinishAndTheScale)
+{
+    const auto render = [] (OpenGateEditor& open, float scale) {
+        return open.editor->createComponentSnapshot (open.editor->getLocalBounds(), true, scale);
+    };
+    const auto differingPixels = [] (const juce::Image& a, const juce::Image& b) {
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y);
+        return differing;
+    };
+
+    OpenGateEditor changed;
+    render (changed, 2.0f); // every layer cached in purple
+    changed.processor.getParameterTree().state.setProperty (strake::ids::umbraFinish, (int) strake::umbra::Finish::Black, nullptr);
+    changed.gateEditor.syncFinish();
+
+    OpenGateEditor black;
+    black.processor.getParameterTree().state.setProperty (strake::ids::umbraFinish, (int) strake::umbra::Finish::Black, nullptr);
+    black.gateEditor.syncFinish();
+    for (const auto scale : { 2.0f, 1.0f })
+    {
+        const auto shown = render (changed, scale), fresh = render (black, scale);
+        ASSERT_EQ (shown.getBounds(), fresh.getBounds());
+        EXPECT_EQ (differingPixels (shown, fresh), 0) << scale;
+    }
+}
+
 namespace
 {
 // Counts what reaches the renderer, to see what a paint call skipped.
