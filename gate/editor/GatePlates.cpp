@@ -105,8 +105,7 @@ GatePlates::GatePlates (GateProcessor& gateProcessor)
         [this] { return juce::roundToInt (processor.getGateParameters().style->getIndex()) == (int) Style::smooth; },
         std::initializer_list<juce::Component*> { &ratioKnob });
 
-    for (auto* knob : { &lookaheadKnob, &thresholdKnob, &rangeKnob, &ratioKnob, &hysteresisKnob, &attackKnob, &holdKnob,
-                        &releaseKnob, &scLowCutKnob, &scHighCutKnob })
+    for (auto* knob : knobs())
     {
         knob->painter = &strake::umbra::pearlKnobPainter();
         knob->backdrop = { [this, knob] (juce::Graphics& g) { paintPlateUnder (g, *knob); },
@@ -127,6 +126,12 @@ GatePlates::GatePlates (GateProcessor& gateProcessor)
 }
 
 GatePlates::~GatePlates() = default;
+
+std::array<Knob*, 10> GatePlates::knobs()
+{
+    return { &lookaheadKnob, &thresholdKnob, &rangeKnob, &ratioKnob, &hysteresisKnob, &attackKnob, &holdKnob,
+             &releaseKnob, &scLowCutKnob, &scHighCutKnob };
+}
 
 strake::umbra::Finish GatePlates::currentFinish() const
 {
@@ -180,10 +185,17 @@ void GatePlates::paint (juce::Graphics& g)
     // The screen's frames repaint the plot above the plates: most calls need nothing from here.
     const auto plateFinish = currentFinish();
     const auto shadowMargin = 32;
-    if (g.clipRegionIntersects (upperPlate.expanded (shadowMargin)))
-        drawPlate (g, plateCaches[0], upperPlate, *this, plateFinish, upperSeed);
-    if (g.clipRegionIntersects (lowerPlate.expanded (shadowMargin)))
-        drawPlate (g, plateCaches[1], lowerPlate, *this, plateFinish, lowerSeed);
+    {
+        // A knob copying its layer covers the plate under it.
+        juce::Graphics::ScopedSaveState underKnobs (g);
+        for (auto* knob : knobs())
+            if (knob->isVisible() && g.clipRegionIntersects (knob->getBounds()) && knob->paintsThroughLayer (g))
+                g.excludeClipRegion (knob->getBounds());
+        if (g.clipRegionIntersects (upperPlate.expanded (shadowMargin)))
+            drawPlate (g, plateCaches[0], upperPlate, *this, plateFinish, upperSeed);
+        if (g.clipRegionIntersects (lowerPlate.expanded (shadowMargin)))
+            drawPlate (g, plateCaches[1], lowerPlate, *this, plateFinish, lowerSeed);
+    }
 
     const auto& u = upperPlate;
     const auto& l = lowerPlate;

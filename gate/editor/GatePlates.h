@@ -9,6 +9,7 @@
 #include "strake/umbra/SegmentSwitch.h"
 #include "strake/umbra/WidgetAttachments.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,7 @@ public:
     strake::umbra::PearlKey listenKey;
 
 private:
+    std::array<strake::Knob*, 10> knobs();
     strake::umbra::Finish currentFinish() const;
     void setListen (bool on);
     void paintPlateUnder (juce::Graphics& g, const juce::Component& control);

@@ -459,24 +459,36 @@ void Knob::resized()
 
 void Knob::paint (juce::Graphics& g)
 {
-    if (backdrop.paint == nullptr || ! paintThroughLayer (g))
+    if (paintsThroughLayer (g))
+        paintThroughLayer (g);
+    else
         paintKnob (g);
 }
 
-// Copies the knob from its layer, rendering that first if anything shown changed. Only a knob on
-// whole device pixels, at the device's own scale rather than one a live resize holds, lands 1:1.
-bool Knob::paintThroughLayer (juce::Graphics& g)
+// Only a knob on whole device pixels, at the device's own scale rather than one a live resize
+// holds, lands 1:1. The placement and scales do not depend on the context's origin.
+bool Knob::paintsThroughLayer (juce::Graphics& g)
 {
+    if (backdrop.paint == nullptr)
+        return false;
     const auto placement = devicePlacementFor (g, *this);
     const auto scale = placement.scale;
     const auto whole = [] (float v) { return std::abs (v - std::round (v)) < 0.001f; };
-    if (std::abs (renderScaleFor (g, *this, 0.5f, 4.0f) - scale) > 0.001f || ! whole (placement.origin.x) || ! whole (placement.origin.y)
-        || ! whole ((float) getWidth() * scale) || ! whole ((float) getHeight() * scale))
-        return false;
+    return std::abs (renderScaleFor (g, *this, 0.5f, 4.0f) - scale) <= 0.001f && whole (placement.origin.x)
+        && whole (placement.origin.y) && whole ((float) getWidth() * scale) && whole ((float) getHeight() * scale);
+}
 
-    LayerKey key { scale, shownValue.current, hover.current, drag.current, isEnabled(), hasKeyboardFocus (false), textEntry != nullptr,
-                   compact, showValueBox, (int) palette().skin, backdrop.version ? backdrop.version() : 0, valueText() };
-    const auto width = juce::roundToInt ((float) getWidth() * scale), height = juce::roundToInt ((float) getHeight() * scale);
+// Copies the knob from its layer, rendering that first if anything shown changed.
+void Knob::paintThroughLayer (juce::Graphics& g)
+{
+    const auto placement = devicePlacementFor (g, *this);
+    const auto scale = placement.scale;
+
+    LayerKey key { scale, shownValue.current, hover.current, drag.current,
+                   isEnabled(), hasKeyboardFocus (false), textEntry != nullptr, compact,
+                   showValueBox, (int) palette().skin, backdrop.version ? backdrop.version() : 0, valueText() };
+    const auto width = juce::roundToInt ((float) getWidth() * scale);
+    const auto height = juce::roundToInt ((float) getHeight() * scale);
     if (layer.getWidth() != width || layer.getHeight() != height || ! (key == layerKey))
     {
         if (layer.getWidth() != width || layer.getHeight() != height)
@@ -493,7 +505,6 @@ bool Knob::paintThroughLayer (juce::Graphics& g)
         layerKey = std::move (key);
     }
     drawLayer (g, placement, layer, scale);
-    return true;
 }
 
 void Knob::paintKnob (juce::Graphics& g)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace strake
 {
@@ -70,6 +71,10 @@ public:
     Ease hover { 0.0f, 0.0f, 80.0f };
     Ease drag { 0.0f, 0.0f, 60.0f };
 
+    // Whether painting in `g`, the knob's context or its parent's, copies the layer, which covers
+    // the knob's bounds with opaque pixels.
+    bool paintsThroughLayer (juce::Graphics& g);
+
     // Sets a normalised value through the filter; outside a running gesture it is a complete one.
     void setNormalised (float normalised, bool partOfGesture = false);
     void resetToDefault();
@@ -123,7 +128,7 @@ private:
     void closeTextEntry();
     void destroyTextEntry (juce::TextEditor* entry);
     void paintKnob (juce::Graphics&);
-    bool paintThroughLayer (juce::Graphics&);
+    void paintThroughLayer (juce::Graphics&);
     void paintArcDial (juce::Graphics&);
     juce::Colour dialAccent() const;
 
@@ -158,11 +163,11 @@ private:
         juce::int64 backdrop = 0;
         juce::String text;
 
-        bool operator== (const LayerKey& other) const
+        auto tied() const
         {
-            return scale == other.scale && value == other.value && hover == other.hover && drag == other.drag && enabled == other.enabled
-                && focused == other.focused && typing == other.typing && compactBox == other.compactBox && valueBox == other.valueBox && skin == other.skin && backdrop == other.backdrop && text == other.text;
+            return std::tie (scale, value, hover, drag, enabled, focused, typing, compactBox, valueBox, skin, backdrop, text);
         }
+        bool operator== (const LayerKey& other) const { return tied() == other.tied(); }
     };
     juce::Image layer;
     LayerKey layerKey;

@@ -80,7 +80,9 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<Knob*> stri
                               drawBackgroundLayer (g, shownFinish());
                           },
                            [this, knob] {
-                               return (juce::String ((int) shownFinish()) + getLocalBounds().toString() + knob->getPosition().toString()).hashCode64();
+                               return (juce::String ((int) shownFinish()) + getLocalBounds().toString()
+                                       + knob->getPosition().toString())
+                                   .hashCode64();
                            } };
     }
     setTitle (caption);
