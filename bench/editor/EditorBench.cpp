@@ -20,6 +20,9 @@ namespace
 {
 using namespace strake::umbra;
 
+// Frames per timed case; fewer (--frames=N) keep a callgrind run of one case short.
+int framesPerCase = 600;
+
 void plateRender (benchmark::State& state)
 {
     for (auto _ : state)
@@ -169,12 +172,6 @@ void gateEditorFrame (benchmark::State& state)
     }
     times.report();
 }
-BENCHMARK (gateEditorFrame)
-    ->ArgNames ({ "percent", "whole" })
-    ->ArgsProduct ({ { 100, 125, 200, 300 }, { 0, 1 } })
-    ->Iterations (600)
-    ->UseManualTime()
-    ->Unit (benchmark::kMillisecond);
 
 // The history screen alone scrolling live audio: the refresh step and a repaint of the plot area.
 void gateScreenFrame (benchmark::State& state)
@@ -208,8 +205,6 @@ void gateScreenFrame (benchmark::State& state)
     }
     times.report();
 }
-BENCHMARK (gateScreenFrame)->Arg (1)->Arg (2)->Iterations (600)->UseManualTime()->Unit (benchmark::kMillisecond);
-
 // One display frame of the output strip with a signal: the meter read and the repaint of its area.
 void outputStripFrame (benchmark::State& state)
 {
@@ -237,11 +232,31 @@ void outputStripFrame (benchmark::State& state)
     }
 }
 BENCHMARK (outputStripFrame)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+
+void registerFrameCases()
+{
+    benchmark::RegisterBenchmark ("gateEditorFrame", gateEditorFrame)
+        ->ArgNames ({ "percent", "whole" })
+        ->ArgsProduct ({ { 100, 125, 200, 300 }, { 0, 1 } })
+        ->Iterations (framesPerCase)
+        ->UseManualTime()
+        ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("gateScreenFrame", gateScreenFrame)
+        ->Arg (1)
+        ->Arg (2)
+        ->Iterations (framesPerCase)
+        ->UseManualTime()
+        ->Unit (benchmark::kMillisecond);
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
+    for (int i = 1; i < argc; ++i)
+        if (const juce::String arg (argv[i]); arg.startsWith ("--frames="))
+            framesPerCase = juce::jmax (1, arg.fromFirstOccurrenceOf ("=", false, false).getIntValue());
+    registerFrameCases();
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -78,6 +78,7 @@ void GateEditor::layoutBody (juce::Rectangle<int> area)
 
     plates.layoutControls();
     plates.repaint();
+    screen.setHiddenArea (plates.opaqueArea());
     screen.setPlotArea ({ 22, 10, plateWidth, juce::jmax (0, top - juce::jmin (top, 14) + 8) });
 }
 

@@ -13,6 +13,7 @@ namespace
 using strake::Knob;
 
 constexpr int knobWidth = 90, knobHeight = 120;
+constexpr int upperSeed = 7, lowerSeed = 19;
 
 // Knobs centred on evenly spaced columns between a and b of plate P.
 void layoutKnobRow (std::initializer_list<Knob*> knobs, juce::Rectangle<int> plate, float a, float b)
@@ -104,9 +105,16 @@ GatePlates::GatePlates (GateProcessor& gateProcessor)
         [this] { return juce::roundToInt (processor.getGateParameters().style->getIndex()) == (int) Style::smooth; },
         std::initializer_list<juce::Component*> { &ratioKnob });
 
-    for (auto* knob : { &lookaheadKnob, &thresholdKnob, &rangeKnob, &ratioKnob, &hysteresisKnob, &attackKnob, &holdKnob,
-                        &releaseKnob, &scLowCutKnob, &scHighCutKnob })
+    for (auto* knob : knobs())
+    {
         knob->painter = &strake::umbra::pearlKnobPainter();
+        knob->backdrop = { [this, knob] (juce::Graphics& g) { paintPlateUnder (g, *knob); },
+                           [this, knob] {
+                               return (juce::String ((int) currentFinish()) + upperPlate.toString() + lowerPlate.toString()
+                                       + knob->getPosition().toString())
+                                   .hashCode64();
+                           } };
+    }
     lookaheadKnob.compact = true;
     lookaheadKnob.resized();
     lookaheadKnob.repaint();
@@ -119,9 +127,24 @@ GatePlates::GatePlates (GateProcessor& gateProcessor)
 
 GatePlates::~GatePlates() = default;
 
+std::array<Knob*, 10> GatePlates::knobs()
+{
+    return { &lookaheadKnob, &thresholdKnob, &rangeKnob, &ratioKnob, &hysteresisKnob, &attackKnob, &holdKnob,
+             &releaseKnob, &scLowCutKnob, &scHighCutKnob };
+}
+
 strake::umbra::Finish GatePlates::currentFinish() const
 {
     return finish ? finish() : strake::umbra::Finish::Purple;
+}
+
+// The plate under a control, in the control's coordinates, from the cache the plates draw from.
+void GatePlates::paintPlateUnder (juce::Graphics& g, const juce::Component& control)
+{
+    g.setOrigin (-control.getPosition());
+    const auto upper = upperPlate.intersects (control.getBounds());
+    strake::umbra::drawPlate (g, plateCaches[upper ? 0 : 1], upper ? upperPlate : lowerPlate, *this, currentFinish(),
+                              upper ? upperSeed : lowerSeed);
 }
 
 void GatePlates::setListen (bool on)
@@ -149,16 +172,30 @@ void GatePlates::layoutControls()
     listenKey.setBounds (juce::roundToInt ((float) l.getX() + uw - 63.0f), l.getY() + 103, 30, 30);
 }
 
+juce::RectangleList<int> GatePlates::opaqueArea() const
+{
+    auto area = strake::umbra::plateOpaqueArea (upperPlate);
+    area.add (strake::umbra::plateOpaqueArea (lowerPlate));
+    return area;
+}
+
 void GatePlates::paint (juce::Graphics& g)
 {
     using namespace strake::umbra;
     // The screen's frames repaint the plot above the plates: most calls need nothing from here.
     const auto plateFinish = currentFinish();
     const auto shadowMargin = 32;
-    if (g.clipRegionIntersects (upperPlate.expanded (shadowMargin)))
-        drawPlate (g, plateCaches[0], upperPlate, *this, plateFinish, 7);
-    if (g.clipRegionIntersects (lowerPlate.expanded (shadowMargin)))
-        drawPlate (g, plateCaches[1], lowerPlate, *this, plateFinish, 19);
+    {
+        // A knob copying its layer covers the plate under it.
+        juce::Graphics::ScopedSaveState underKnobs (g);
+        for (auto* knob : knobs())
+            if (knob->isVisible() && g.clipRegionIntersects (knob->getBounds()) && knob->paintsThroughLayer (g))
+                g.excludeClipRegion (knob->getBounds());
+        if (g.clipRegionIntersects (upperPlate.expanded (shadowMargin)))
+            drawPlate (g, plateCaches[0], upperPlate, *this, plateFinish, upperSeed);
+        if (g.clipRegionIntersects (lowerPlate.expanded (shadowMargin)))
+            drawPlate (g, plateCaches[1], lowerPlate, *this, plateFinish, lowerSeed);
+    }
 
     const auto& u = upperPlate;
     const auto& l = lowerPlate;

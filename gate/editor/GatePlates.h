@@ -9,6 +9,7 @@
 #include "strake/umbra/SegmentSwitch.h"
 #include "strake/umbra/WidgetAttachments.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,8 @@ public:
 
     // Places the controls inside the two plates; call after changing them.
     void layoutControls();
+    // Where the plates hide what lies behind them.
+    juce::RectangleList<int> opaqueArea() const;
 
     std::function<strake::umbra::Finish()> finish;
     juce::Rectangle<int> upperPlate, lowerPlate;
@@ -40,8 +43,10 @@ public:
     strake::umbra::PearlKey listenKey;
 
 private:
+    std::array<strake::Knob*, 10> knobs();
     strake::umbra::Finish currentFinish() const;
     void setListen (bool on);
+    void paintPlateUnder (juce::Graphics& g, const juce::Component& control);
 
     GateProcessor& processor;
     strake::umbra::ChoiceAttachment styleAttachment;

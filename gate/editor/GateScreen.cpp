@@ -457,7 +457,14 @@ void GateScreen::drawBackground (juce::Graphics& g)
         renderBackground (scale);
         backgroundKey = key;
     }
-    strake::drawLayer (g, strake::devicePlacementFor (g, *this), background, backgroundScale);
+    // A plain copy leaves out what is hidden. Drawn resampled, as in a live resize, it is drawn whole:
+    // the resampler's rounding follows where each run of pixels starts.
+    const auto placement = strake::devicePlacementFor (g, *this);
+    juce::Graphics::ScopedSaveState unclipped (g);
+    if (std::abs (placement.scale - backgroundScale) < 0.001f)
+        for (const auto& hidden : hiddenArea)
+            g.excludeClipRegion (hidden);
+    strake::drawLayer (g, placement, background, backgroundScale);
 }
 
 void GateScreen::paint (juce::Graphics& g)

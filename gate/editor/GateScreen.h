@@ -34,6 +34,8 @@ public:
     // Set by the editor's layout; everything but the background is drawn relative to it.
     void setPlotArea (juce::Rectangle<int> area);
     juce::Rectangle<int> getPlotArea() const noexcept { return plotArea; }
+    // What opaque components in front of the screen hide; painting there would be wasted.
+    void setHiddenArea (juce::RectangleList<int> area) { hiddenArea = std::move (area); }
 
     // One display frame at `timeSeconds`: takes the new columns, scrolls, refreshes the readout.
     void refresh (double timeSeconds);
@@ -89,6 +91,7 @@ private:
     float thresholdDb = -40.0f;
     float hysteresisDb = 4.0f;
     juce::Rectangle<int> plotArea;
+    juce::RectangleList<int> hiddenArea;
     ScreenGeometry geometry;
     ColumnRing<ScreenColumn> levelRing;
     ColumnRing<std::uint8_t> stateRing;

@@ -1,5 +1,6 @@
 #include "strake/editor/Knob.h"
 
+#include "strake/editor/DevicePixels.h"
 #include "strake/editor/Drawing.h"
 #include "strake/editor/Fonts.h"
 #include "strake/editor/KnobPainter.h"
@@ -457,6 +458,56 @@ void Knob::resized()
 }
 
 void Knob::paint (juce::Graphics& g)
+{
+    if (paintsThroughLayer (g))
+        paintThroughLayer (g);
+    else
+        paintKnob (g);
+}
+
+// Only a knob on whole device pixels, at the device's own scale rather than one a live resize
+// holds, lands 1:1. The placement and scales do not depend on the context's origin.
+bool Knob::paintsThroughLayer (juce::Graphics& g)
+{
+    if (backdrop.paint == nullptr)
+        return false;
+    const auto placement = devicePlacementFor (g, *this);
+    const auto scale = placement.scale;
+    const auto whole = [] (float v) { return std::abs (v - std::round (v)) < 0.001f; };
+    return std::abs (renderScaleFor (g, *this, 0.5f, 4.0f) - scale) <= 0.001f && whole (placement.origin.x)
+        && whole (placement.origin.y) && whole ((float) getWidth() * scale) && whole ((float) getHeight() * scale);
+}
+
+// Copies the knob from its layer, rendering that first if anything shown changed.
+void Knob::paintThroughLayer (juce::Graphics& g)
+{
+    const auto placement = devicePlacementFor (g, *this);
+    const auto scale = placement.scale;
+
+    LayerKey key { scale, shownValue.current, hover.current, drag.current,
+                   isEnabled(), hasKeyboardFocus (false), textEntry != nullptr, compact,
+                   showValueBox, (int) palette().skin, backdrop.version ? backdrop.version() : 0, valueText() };
+    const auto width = juce::roundToInt ((float) getWidth() * scale);
+    const auto height = juce::roundToInt ((float) getHeight() * scale);
+    if (layer.getWidth() != width || layer.getHeight() != height || ! (key == layerKey))
+    {
+        if (layer.getWidth() != width || layer.getHeight() != height)
+            layer = juce::Image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
+        else
+            layer.clear (layer.getBounds());
+        juce::Graphics layerGraphics (layer);
+        layerGraphics.addTransform (juce::AffineTransform::scale (scale));
+        {
+            juce::Graphics::ScopedSaveState surface (layerGraphics);
+            backdrop.paint (layerGraphics);
+        }
+        paintKnob (layerGraphics);
+        layerKey = std::move (key);
+    }
+    drawLayer (g, placement, layer, scale);
+}
+
+void Knob::paintKnob (juce::Graphics& g)
 {
     const auto disabled = ! isEnabled();
     if (disabled)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace strake
 {
@@ -49,6 +50,17 @@ public:
     // Instrument only: dial diameter at most 100 (0), 70 (1) or 52 (2) pixels.
     int sizeClass = 1;
 
+    // The opaque surface the knob sits on. Given one, a knob on whole device pixels keeps what it
+    // shows, surface and all, as one image at the device scale and copies it while nothing shown
+    // changed. `paint` draws the surface in the knob's coordinates; `version` changes whenever
+    // that drawing would.
+    struct Backdrop
+    {
+        std::function<void (juce::Graphics&)> paint;
+        std::function<juce::int64()> version;
+    };
+    Backdrop backdrop;
+
     // A plain value to reset to instead of the parameter's default.
     std::function<float()> defaultValue;
     wheel::StepFunction wheelStep;
@@ -58,6 +70,10 @@ public:
     Ease shownValue { 0.0f, 0.0f, 45.0f };
     Ease hover { 0.0f, 0.0f, 80.0f };
     Ease drag { 0.0f, 0.0f, 60.0f };
+
+    // Whether painting in `g`, the knob's context or its parent's, copies the layer, which covers
+    // the knob's bounds with opaque pixels.
+    bool paintsThroughLayer (juce::Graphics& g);
 
     // Sets a normalised value through the filter; outside a running gesture it is a complete one.
     void setNormalised (float normalised, bool partOfGesture = false);
@@ -111,6 +127,8 @@ private:
     void parameterChanged (float plainValue);
     void closeTextEntry();
     void destroyTextEntry (juce::TextEditor* entry);
+    void paintKnob (juce::Graphics&);
+    void paintThroughLayer (juce::Graphics&);
     void paintArcDial (juce::Graphics&);
     juce::Colour dialAccent() const;
 
@@ -135,6 +153,24 @@ private:
     OutsideClickWatcher outsideClickWatcher;
 
     wheel::NotchCounter wheelNotches;
+
+    // Everything the layer's pixels depend on.
+    struct LayerKey
+    {
+        float scale = 0.0f, value = 0.0f, hover = 0.0f, drag = 0.0f;
+        bool enabled = false, focused = false, typing = false, compactBox = false, valueBox = false;
+        int skin = -1;
+        juce::int64 backdrop = 0;
+        juce::String text;
+
+        auto tied() const
+        {
+            return std::tie (scale, value, hover, drag, enabled, focused, typing, compactBox, valueBox, skin, backdrop, text);
+        }
+        bool operator== (const LayerKey& other) const { return tied() == other.tied(); }
+    };
+    juce::Image layer;
+    LayerKey layerKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

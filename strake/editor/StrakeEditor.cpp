@@ -256,6 +256,13 @@ std::unique_ptr<juce::ComponentTraverser> StrakeEditor::createKeyboardFocusTrave
 
 void StrakeEditor::paint (juce::Graphics& g)
 {
+    // The opaque content hides all but a margin when the window is off its ratio. JUCE leaves a
+    // transformed child inside its parent's clip, so only the pixels it covers whole are left out.
+    const auto covered = content.getLocalBounds().toFloat().transformedBy (content.getTransform());
+    g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (covered.getX()),
+                                                                   (int) std::ceil (covered.getY()),
+                                                                   (int) std::floor (covered.getRight()),
+                                                                   (int) std::floor (covered.getBottom())));
     // Umbra's window is black, but its ink (the darkest background) shows round the edges.
     g.fillAll (palette().skin == Skin::Umbra ? palette().background0 : palette().window);
 }

@@ -73,7 +73,18 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<Knob*> stri
     : source (meterSource), knobs (std::move (stripKnobs)), caption (stripCaption)
 {
     for (auto* knob : knobs)
+    {
         addAndMakeVisible (knob);
+        knob->backdrop = { [this, knob] (juce::Graphics& g) {
+                              g.setOrigin (-knob->getPosition());
+                              drawBackgroundLayer (g, shownFinish());
+                          },
+                           [this, knob] {
+                               return (juce::String ((int) shownFinish()) + getLocalBounds().toString()
+                                       + knob->getPosition().toString())
+                                   .hashCode64();
+                           } };
+    }
     setTitle (caption);
     setHelp (*this, "Output: peak meter. Click it to reset the peak and the clip lamps");
     vblank.attach (this, [this] { advanceFrame (frames.advance (juce::Time::getMillisecondCounterHiRes() * 0.001)); });
@@ -205,7 +216,7 @@ juce::ColourGradient OutputStrip::meterGradient (float alpha) const
 
 void OutputStrip::paint (juce::Graphics& g)
 {
-    drawBackgroundLayer (g, finish ? finish() : Finish::Purple);
+    drawBackgroundLayer (g, shownFinish());
 
     drawValueText (g, readout, readoutText(), 13.5f, {}, 1.0f, false, highestPeak >= clipDb ? alarmRed : colours::glassText);
     for (int c = 0; c < 2; ++c)

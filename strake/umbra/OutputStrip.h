@@ -68,6 +68,7 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    Finish shownFinish() const { return finish ? finish() : Finish::Purple; }
     void drawBackgroundLayer (juce::Graphics&, Finish);
     void paintBackground (juce::Graphics&, Finish);
     void paintScale (juce::Graphics&);

@@ -280,6 +280,19 @@ float plateChamferFor (int plateWidth)
     return plateWidth >= 120 ? 18.0f : 12.0f;
 }
 
+juce::RectangleList<int> plateOpaqueArea (juce::Rectangle<int> plate)
+{
+    // The outline is drawn at 0.8 units per plate unit, so its chamfer is that much shorter here.
+    const auto corner = (int) std::ceil (0.8f * plateChamferFor (plate.getWidth())) + 1;
+    juce::RectangleList<int> area;
+    if (plate.getWidth() > 2 * corner && plate.getHeight() > 2 * corner)
+    {
+        area.add (plate.reduced (corner, 1));
+        area.add (plate.reduced (1, corner));
+    }
+    return area;
+}
+
 juce::Image renderStoneTexture (int pixelWidth, int pixelHeight, float unitsToPixels, float scale,
                                 const FinishColours& colours, int seed)
 {

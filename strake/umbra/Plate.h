@@ -19,6 +19,10 @@ struct PlateImage
 
 float plateChamferFor (int plateWidth);
 
+// Where a plate drawn at `plate` is fully opaque at any scale: its face less the chamfered corners,
+// a unit in from every edge. Whatever lies under that area never shows.
+juce::RectangleList<int> plateOpaqueArea (juce::Rectangle<int> plate);
+
 // Draws a stone plate with screws, rendered at `renderScale` and placed on whole device pixels;
 // re-rendered only when its size, scale, finish or seed changed.
 void drawPlate (juce::Graphics& g, PlateImage& cache, juce::Rectangle<int> plate, const DevicePlacement& placement,

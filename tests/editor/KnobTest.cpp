@@ -627,6 +627,63 @@ TEST (Knob, KnobsOfOneSizeShareTheirShadows)
     EXPECT_EQ (cache.size(), cached) << "the second knob reuses the first one's blurred shadows";
 }
 
+// A knob handed the surface under it keeps one layer, and renders it again for anything it shows.
+TEST (Knob, KeepsItsLayerUntilAnythingShownChanges)
+{
+    ScopedSkin skin (Skin::Umbra);
+    GateKnob k;
+    k.knob.painter = &umbra::pearlKnobPainter();
+    auto surface = juce::Colour (0xFF203040);
+    juce::int64 version = 1;
+    int surfacesPainted = 0;
+    k.knob.backdrop = { [&] (juce::Graphics& g) {
+                           ++surfacesPainted;
+                           g.fillAll (surface);
+                       },
+                        [&] { return version; } };
+    const auto render = [&k] (float scale) { return k.knob.createComponentSnapshot (k.knob.getLocalBounds(), true, scale); };
+    const auto corner = [] (const juce::Image& image) { return image.getPixelAt (1, 1); };
+
+    const auto first = render (2.0f);
+    EXPECT_EQ (surfacesPainted, 1);
+    EXPECT_EQ (corner (first), surface);
+    render (2.0f);
+    EXPECT_EQ (surfacesPainted, 1) << "nothing changed, so the layer was copied";
+
+    surface = juce::Colour (0xFF402030);
+    ++version;
+    EXPECT_EQ (corner (render (2.0f)), surface) << "a new surface shows at once";
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        { "value", [&k] { k.knob.shownValue.jumpTo (0.9f); } },
+        { "hover", [&k] { k.knob.hover.jumpTo (1.0f); } },
+        { "enablement", [&k] { k.knob.setEnabled (false); } },
+        { "text", [&k] { k.knob.valueTextOverride = [] { return juce::String ("12.5 ms"); }; } },
+    };
+    for (const auto& change : changes)
+    {
+        const auto before = render (2.0f);
+        const auto painted = surfacesPainted;
+        change.apply();
+        const auto after = render (2.0f);
+        EXPECT_EQ (surfacesPainted, painted + 1) << change.what;
+        auto differing = 0;
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+                differing += after.getPixelAt (x, y) != before.getPixelAt (x, y);
+        EXPECT_GT (differing, 0) << change.what;
+    }
+
+    const auto painted = surfacesPainted;
+    EXPECT_EQ (render (3.0f).getWidth(), 180);
+    EXPECT_EQ (surfacesPainted, painted + 1) << "a new scale renders the layer again";
+}
+
 TEST (Knob, AnimatesTowardsNewValuesButFollowsADragAtOnce)
 {
     GateKnob k;

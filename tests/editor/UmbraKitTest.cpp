@@ -145,6 +145,29 @@ TEST (Plate, CachedLayerAtFractionalScalesMatchesDrawingItDirectly)
     }
 }
 
+// What the opaque area promises lets painters skip what lies under it, so every pixel there must be solid.
+TEST (Plate, OpaqueAreaIsSolidAtEveryScale)
+{
+    for (const auto scale : { 0.6f, 1.0f, 1.25f, 1.75f, 2.0f, 3.0f })
+        for (const auto size : { juce::Point<int> (682, 150), { 330, 150 }, { 119, 150 }, { 76, 500 } })
+        {
+            SCOPED_TRACE (juce::String (scale) + " " + size.toString());
+            const auto image = renderPlate (size.x, size.y, scale, Finish::Purple, 7);
+            const auto area = plateOpaqueArea ({ 32, 32, size.x, size.y });
+            ASSERT_FALSE (area.isEmpty());
+            int transparent = 0;
+            for (const auto& r : area)
+            {
+                const auto onImage = (r.toFloat() * scale);
+                for (auto y = (int) std::ceil (onImage.getY()); y < (int) std::floor (onImage.getBottom()); ++y)
+                    for (auto x = (int) std::ceil (onImage.getX()); x < (int) std::floor (onImage.getRight()); ++x)
+                        transparent += image.getPixelAt (x, y).getAlpha() != 255;
+            }
+            EXPECT_EQ (transparent, 0);
+        }
+    EXPECT_TRUE (plateOpaqueArea ({ 0, 0, 20, 20 }).isEmpty()) << "too small to have a face";
+}
+
 TEST (Plate, ChamferFollowsTheWidth)
 {
     EXPECT_EQ (plateChamferFor (119), 12.0f);

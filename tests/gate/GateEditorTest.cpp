@@ -395,6 +395,59 @@ TEST (GateEditor, AHostRestoreOfTheFinishReachesThePlates)
     EXPECT_EQ (open.gateEditor.getShownFinish(), strake::umbra::Finish::Black);
 }
 
+// Plates, strip and knobs keep cached layers; after a finish change the editor must draw exactly
+// as one opened with that finish, and after a change of scale as one opened at that scale.
+TEST (GateEditor, CachedLayersFollowTheFinishAndTheScale)
+{
+    const auto render = [] (OpenGateEditor& open, float scale) {
+        return open.editor->createComponentSnapshot (open.editor->getLocalBounds(), true, scale);
+    };
+    const auto differingPixels = [] (const juce::Image& a, const juce::Image& b) {
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y);
+        return differing;
+    };
+
+    const auto showBlack = [] (OpenGateEditor& open) {
+        open.processor.getParameterTree().state.setProperty (strake::ids::umbraFinish, (int) strake::umbra::Finish::Black, nullptr);
+        open.gateEditor.syncFinish();
+    };
+
+    OpenGateEditor changed;
+    render (changed, 2.0f); // every layer cached in purple
+    showBlack (changed);
+    OpenGateEditor black;
+    showBlack (black);
+    for (const auto scale : { 2.0f, 1.0f })
+    {
+        const auto shown = render (changed, scale), fresh = render (black, scale);
+        ASSERT_EQ (shown.getBounds(), fresh.getBounds());
+        EXPECT_EQ (differingPixels (shown, fresh), 0) << scale;
+    }
+}
+
+// A knob copying its layer covers what the plates leave out under it, and looks as drawn directly:
+// only antialiased edges may round a step differently, since the layer has its own origin.
+TEST (GateEditor, KnobLayersLookAsTheKnobsDrawnDirectly)
+{
+    OpenGateEditor layered, direct;
+    auto& plates = direct.gateEditor.getPlates();
+    for (auto* knob : { &plates.lookaheadKnob, &plates.thresholdKnob, &plates.rangeKnob, &plates.ratioKnob, &plates.hysteresisKnob,
+                        &plates.attackKnob, &plates.holdKnob, &plates.releaseKnob, &plates.scLowCutKnob, &plates.scHighCutKnob,
+                        &direct.gateEditor.getOutputKnob(), &direct.gateEditor.getMixKnob() })
+        knob->backdrop = {};
+
+    const auto a = layered.editor->createComponentSnapshot (layered.editor->getLocalBounds(), true, 2.0f);
+    const auto b = direct.editor->createComponentSnapshot (direct.editor->getLocalBounds(), true, 2.0f);
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y);
+    EXPECT_LT (differing, a.getWidth() * a.getHeight() / 1000) << "a knob's area is over 40,000 pixels";
+}
+
 namespace
 {
 // Counts what reaches the renderer, to see what a paint call skipped.
