@@ -1,6 +1,7 @@
 #include "cli/analysis/OpenShare.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace pallix
@@ -35,11 +36,22 @@ OpenShare::OpenShare (double sampleRate, int channels, const GateChoice& choice,
 void OpenShare::process (const float* const* channels, int numSamples) noexcept
 {
     constexpr auto below = -std::numeric_limits<float>::infinity();
+    const std::int64_t windowLength = window.getLength();
+    float peaks[KeyFilterBank::chunkSize];
     for (int start = 0; start < numSamples; start += KeyFilterBank::chunkSize)
     {
         const auto count = std::min (KeyFilterBank::chunkSize, numSamples - start);
         const float* chunk[2] = { channels[0] + start, channels[numChannels - 1] + start };
         keyFilters.process (chunk, count);
+        for (int i = 0; i < count; ++i)
+            peaks[i] = keyFilters.peak (i, 0);
+
+        // The window's largest peak is at a line while a peak at it came within the window's
+        // length. A NaN (a damaged float file) stays in the window's queue and hides what
+        // came before it there, so near one the queue itself answers, sample by sample.
+        const auto nearNaN = total - lastNaN < windowLength || std::any_of (peaks, peaks + count, [] (float x) { return std::isnan (x); });
+        if (! nearNaN)
+            window.pushBlock (peaks, count);
 
         // The detector only asks on which side of the threshold and of the close line the
         // window's level lies; the linear levels of those lines answer that as the level in
@@ -49,12 +61,22 @@ void OpenShare::process (const float* const* channels, int numSamples) noexcept
         // (the hold full again).
         for (int i = 0; i < count; ++i)
         {
-            const auto largest = window.push (keyFilters.peak (i, 0));
-            const auto holding = largest >= holdLevel;
-            const auto settled = detector.isOpen() ? holding && wasHolding : largest < openLevel;
+            const auto at = total + i;
+            lastOpening = peaks[i] >= openLevel ? at : lastOpening;
+            lastHolding = peaks[i] >= holdLevel ? at : lastHolding;
+            lastNaN = std::isnan (peaks[i]) ? at : lastNaN;
+            auto opening = at - lastOpening < windowLength, holding = at - lastHolding < windowLength;
+            if (nearNaN)
+            {
+                const auto largest = window.push (peaks[i]);
+                opening = largest >= openLevel;
+                holding = largest >= holdLevel;
+            }
+
+            const auto settled = detector.isOpen() ? holding && wasHolding : ! opening;
             wasHolding = holding;
             if (! settled)
-                detector.process (largest >= openLevel ? threshold : (holding ? closeLine : below), 0.0f);
+                detector.process (opening ? threshold : (holding ? closeLine : below), 0.0f);
             open += detector.isOpen() ? 1 : 0;
         }
         total += count;

@@ -21,6 +21,8 @@ public:
     double share() const { return total > 0 ? (double) open / (double) total : 0.0; }
 
 private:
+    static constexpr std::int64_t never = std::int64_t (1) << 60;
+
     int numChannels;
     KeyFilterBank keyFilters;
     gate::PeakWindow window;
@@ -28,5 +30,7 @@ private:
     float threshold, closeLine, openLevel, holdLevel;
     bool wasHolding = false; // the window at the close line at the last sample
     std::int64_t open = 0, total = 0;
+    // The last samples whose key peak stood at the threshold, at the close line, or was NaN.
+    std::int64_t lastOpening = -never, lastHolding = -never, lastNaN = -never;
 };
 } // namespace pallix
