@@ -2,6 +2,7 @@
 
 #include "cli/audiofile/AudioFileReader.h"
 #include "cli/analysis/IntegratedLoudness.h"
+#include "cli/analysis/OpenShare.h"
 #include "cli/analysis/TruePeakMeter.h"
 
 #include <algorithm>
@@ -56,90 +57,73 @@ std::optional<Header> headerOf (const juce::File& file)
 
 int measuredChannels (const Header& header) { return juce::jlimit (1, 2, header.channels); }
 
-// The gate's own key path and detector, run with the suggestion: the share of samples open.
-std::optional<double> openShareWith (const juce::File& file, const Header& header, const GateChoice& choice,
-                                     const SuggestedSettings& suggestion)
+using Suggestion = std::variant<SuggestedSettings, juce::String>;
+
+// The meter of a first reading: under scLowCut=auto it tries the low cuts at once, since
+// whether one is wanted decides what the suggestion is made of.
+KeyLevelMeter firstMeter (const Header& header, const GateChoice& choice)
 {
-    const auto channels = measuredChannels (header);
-    gate::KeyPath keyPath;
-    keyPath.prepare (header.sampleRate);
-    keyPath.setCutoffs (suggestion.lowCutHz > 0.0f ? suggestion.lowCutHz : choice.lowCutHz, choice.highCutHz);
+    return { header.sampleRate, measuredChannels (header), choice.lowCutHz, choice.highCutHz, choice.lowCutAuto };
+}
 
-    auto settings = choice.gate;
-    settings.threshold = suggestion.threshold;
-    settings.hysteresis = suggestion.hysteresis;
-    settings.range = suggestion.range;
-    gate::GainComputer detector;
-    detector.prepare (header.sampleRate, keyPath.getWindowLength());
-    detector.reset (settings.style, settings.range);
-    detector.setSettings (settings);
+// The suggestion from the first reading; under scLowCut=auto with a low cut that parts the
+// floor from the activity, from the key through that cut (`key` then holds that measurement,
+// still describing the floor as recorded).
+Suggestion suggestFrom (KeyLevels& key, const KeyLevelMeter& meter, const GateChoice& choice)
+{
+    if (! (choice.lowCutAuto && key.lowCutHz > choice.lowCutHz))
+        return suggestSettings (key, choice);
 
-    juce::AudioBuffer<float> key (channels, blockSize);
-    juce::int64 open = 0, total = 0;
+    auto cut = meter.levelsThrough (key.lowCutHz);
+    cut.floorLowShare = key.floorLowShare;
+    cut.lowCutHz = key.lowCutHz;
+    cut.lowCutGainDb = key.lowCutGainDb;
+    cut.uncutFloorDb = key.floorDb;
+    key = cut;
+    auto suggestion = suggestSettings (key, choice);
+    if (auto* settings = std::get_if<SuggestedSettings> (&suggestion))
+        settings->lowCutHz = key.lowCutHz;
+    return suggestion;
+}
+
+// The second reading: a low floor that the first did not try the low cuts on, through each
+// of them by the same meter, for the low cut the report names; and the gate's detector with
+// the suggestion, where there is one and `openShare` wants it. The low cut shows only in the
+// suggestion's words, so its settings are known before the trials end. False when the reader fails.
+bool readAgain (const juce::File& file, const Header& header, const GateChoice& choice, KeyLevelMeter& meter,
+                KeyLevels& key, Suggestion& suggestion, double* openShare)
+{
+    const auto trials = key.floorIsLow() && ! choice.lowCutAuto;
+    const auto* settings = std::get_if<SuggestedSettings> (&suggestion);
+    std::optional<OpenShare> open;
+    if (settings != nullptr && openShare != nullptr)
+        open.emplace (header.sampleRate, measuredChannels (header), choice, *settings);
+    if (! trials && ! open)
+        return true;
+
+    if (trials)
+        meter.startLowCutTrials();
     juce::StringArray warnings;
     const auto read = readThrough (file, warnings, [&] (const float* const* audio, int count)
     {
-        for (int c = 0; c < channels; ++c)
-            key.copyFrom (c, 0, audio[c], count);
-        keyPath.filter (key.getArrayOfWritePointers(), channels, count);
-
-        for (int i = 0; i < count; ++i)
-        {
-            auto peak = std::abs (key.getSample (0, i));
-            if (channels == 2)
-                peak = std::max (peak, std::abs (key.getSample (1, i)));
-            keyPath.push (peak);
-            detector.process (keyPath.getWindowLevelDb(), keyPath.getEnvelope());
-            open += detector.isOpen() ? 1 : 0;
-        }
-        total += count;
+        if (trials)
+            meter.process (audio, count);
+        if (open)
+            open->process (audio, count);
     });
     if (! read)
-        return std::nullopt;
-    return total > 0 ? (double) open / (double) total : 0.0;
-}
+        return false;
 
-std::optional<KeyLevels> measureKey (const juce::File& file, const Header& header, float lowCutHz, float highCutHz,
-                                     bool tryLowCuts = false)
-{
-    KeyLevelMeter key (header.sampleRate, measuredChannels (header), lowCutHz, highCutHz, tryLowCuts);
-    juce::StringArray warnings;
-    if (! readThrough (file, warnings, [&key] (const float* const* audio, int count) { key.process (audio, count); }))
-        return std::nullopt;
-    return key.result();
-}
-
-// The suggestion from the key as measured (a low floor read again for the low cut that parts
-// it from the activity), or, under scLowCut=auto with such a cut, from the key measured again
-// through it (`key` then holds that measurement, still describing the floor as recorded).
-std::optional<std::variant<SuggestedSettings, juce::String>> suggestFrom (KeyLevels& key, const juce::File& file,
-                                                                         const Header& header, const GateChoice& choice)
-{
-    // Only a low floor is worth reading again through each low cut.
-    if (key.floorIsLow())
+    if (trials)
     {
-        const auto tried = measureKey (file, header, choice.lowCutHz, choice.highCutHz, true);
-        if (! tried)
-            return std::nullopt;
-        key.lowCutHz = tried->lowCutHz;
-        key.lowCutGainDb = tried->lowCutGainDb;
+        const auto levels = meter.result();
+        key.lowCutHz = levels.lowCutHz;
+        key.lowCutGainDb = levels.lowCutGainDb;
+        suggestion = suggestSettings (key, choice);
     }
-    if (choice.lowCutAuto && key.lowCutHz > choice.lowCutHz)
-    {
-        auto cut = measureKey (file, header, key.lowCutHz, choice.highCutHz);
-        if (! cut)
-            return std::nullopt;
-        cut->floorLowShare = key.floorLowShare;
-        cut->lowCutHz = key.lowCutHz;
-        cut->lowCutGainDb = key.lowCutGainDb;
-        cut->uncutFloorDb = key.floorDb;
-        key = *cut;
-        auto suggestion = suggestSettings (key, choice);
-        if (auto* settings = std::get_if<SuggestedSettings> (&suggestion))
-            settings->lowCutHz = key.lowCutHz;
-        return suggestion;
-    }
-    return suggestSettings (key, choice);
+    if (open)
+        *openShare = open->share();
+    return true;
 }
 } // namespace
 
@@ -154,13 +138,13 @@ bool analyseFile (const juce::File& file, const GateChoice& choice, FileAnalysis
 
     TruePeakMeter peaks (header->sampleRate, channels);
     IntegratedLoudness loudness (header->sampleRate, channels);
-    KeyLevelMeter key (header->sampleRate, channels, choice.lowCutHz, choice.highCutHz);
+    auto meter = firstMeter (*header, choice);
     analysis.lengthInSamples = 0;
     const auto read = readThrough (file, analysis.warnings, [&] (const float* const* audio, int count)
     {
         peaks.process (audio, count);
         loudness.process (audio, count);
-        key.process (audio, count);
+        meter.process (audio, count);
         analysis.lengthInSamples += count;
     });
     if (! read)
@@ -170,32 +154,32 @@ bool analyseFile (const juce::File& file, const GateChoice& choice, FileAnalysis
     analysis.truePeak = peaks.truePeak();
     analysis.truePeakOversampling = peaks.oversampling();
     analysis.loudnessLufs = loudness.integratedLufs();
-    analysis.key = key.result();
+    analysis.key = meter.result();
 
-    const auto measured = suggestFrom (analysis.key, file, *header, choice);
-    if (! measured)
+    auto suggestion = suggestFrom (analysis.key, meter, choice);
+    if (! readAgain (file, *header, choice, meter, analysis.key, suggestion, &analysis.openShare))
         return false;
-    const auto& suggestion = *measured;
     if (auto* reason = std::get_if<juce::String> (&suggestion))
-    {
         analysis.noSuggestion = *reason;
-        return true;
-    }
-
-    analysis.suggestion = std::get<SuggestedSettings> (suggestion);
-    const auto share = openShareWith (file, *header, choice, *analysis.suggestion);
-    analysis.openShare = share.value_or (0.0);
-    return share.has_value();
+    else
+        analysis.suggestion = std::get<SuggestedSettings> (suggestion);
+    return true;
 }
 
-std::optional<std::variant<SuggestedSettings, juce::String>> suggestFor (const juce::File& file, const GateChoice& choice)
+std::optional<Suggestion> suggestFor (const juce::File& file, const GateChoice& choice)
 {
     const auto header = headerOf (file);
     if (! header)
         return std::nullopt;
-    auto key = measureKey (file, *header, choice.lowCutHz, choice.highCutHz);
-    if (! key)
+    auto meter = firstMeter (*header, choice);
+    juce::StringArray warnings;
+    if (! readThrough (file, warnings, [&meter] (const float* const* audio, int count) { meter.process (audio, count); }))
         return std::nullopt;
-    return suggestFrom (*key, file, *header, choice);
+
+    auto key = meter.result();
+    auto suggestion = suggestFrom (key, meter, choice);
+    if (! readAgain (file, *header, choice, meter, key, suggestion, nullptr))
+        return std::nullopt;
+    return suggestion;
 }
 } // namespace pallix

@@ -29,8 +29,9 @@ struct FileAnalysis
     double seconds() const { return sampleRate > 0.0 ? (double) lengthInSamples / sampleRate : 0.0; }
 };
 
-// Reads the whole file twice: once to measure it, once more to run the gate's own detector
-// with the suggested settings. Returns false when the reader fails.
+// Reads the whole file once to measure it and, with a suggestion or a low floor, once more to
+// run the gate's own detector with the suggested settings and to try the key low cuts.
+// Returns false when the reader fails.
 bool analyseFile (const juce::File& file, const GateChoice& choice, FileAnalysis& analysis);
 
 // The same measurement's suggestion alone, for render's threshold=auto: the settings or why

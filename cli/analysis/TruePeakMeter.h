@@ -20,14 +20,19 @@ public:
     int oversampling() const noexcept { return factor; }
 
 private:
-    static constexpr int tapsPerPhase = 16;
+    static constexpr int tapsPerPhase = 16, runLength = 128;
+    static constexpr int lineLength = tapsPerPhase - 1 + runLength;
+
+    void measureRun (float* line, int count) noexcept;
+    void interpolate (const float* line, int count) noexcept;
 
     int factor = 1, numChannels = 1;
     // The interpolator's taps, phase by phase, newest input first.
     std::vector<float> phases;
-    // Each channel's last inputs, written twice so a run of tapsPerPhase reads without wrapping.
-    std::vector<float> history;
-    int position = 0;
+    // No phase's output is louder than this times the loudest input it reads.
+    float phaseGainBound = 1.0f;
+    // Each channel's line: its last tapsPerPhase - 1 inputs, then the run being measured.
+    std::vector<float> lines;
     float largestSample = 0.0f, largestTrue = 0.0f;
 };
 } // namespace pallix

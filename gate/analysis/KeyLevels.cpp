@@ -38,102 +38,22 @@ float lowestCrowd (const std::vector<float>& sorted)
         level += step;
     return level;
 }
-} // namespace
 
-KeyLevelMeter::KeyLevelMeter (double sampleRate, int channels, float lowCutHz, float highCutHz, bool tryLowCuts)
-    : numChannels (std::clamp (channels, 1, 2)),
-      windowLength (std::max (1, (int) std::lround (sampleRate * KeyLevels::windowSeconds))),
-      bands (tryLowCuts ? bandsWhenTrying : 1)
-{
-    keyPath.prepare (sampleRate);
-    keyPath.setCutoffs (lowCutHz, highCutHz);
-    for (size_t i = 0; i < bands.size(); ++i)
-    {
-        const auto [low, high] = bandCutoffs (i, lowCutHz, highCutHz);
-        bands[i].path.prepare (sampleRate);
-        bands[i].path.setCutoffs (low, high);
-    }
-}
-
-std::pair<float, float> KeyLevelMeter::bandCutoffs (size_t band, float lowCutHz, float highCutHz)
-{
-    if (band == 0)
-        return { lowCutHz, std::min (highCutHz, KeyLevels::lowFloorHz) };
-    return { std::max (lowCutHz, KeyLevels::lowCutsTried[band - 1]), highCutHz };
-}
-
-void KeyLevelMeter::keyPeaks (gate::KeyPath& path, const float* const* channels, int numSamples)
-{
-    float* key[2] {};
-    for (int c = 0; c < numChannels; ++c)
-    {
-        scratch[c].assign (channels[c], channels[c] + numSamples);
-        key[c] = scratch[c].data();
-    }
-    path.filter (key, numChannels, numSamples);
-
-    peaks.resize ((size_t) numSamples);
-    for (int i = 0; i < numSamples; ++i)
-        peaks[(size_t) i] = numChannels == 2 ? std::max (std::abs (key[0][i]), std::abs (key[1][i])) : std::abs (key[0][i]);
-}
-
-void KeyLevelMeter::process (const float* const* channels, int numSamples)
-{
-    // The bands first, each over the whole block, then the key itself: `peaks` ends up
-    // holding the key, and the windows of every band close where the key's do.
-    const auto startsAt = inWindow;
-    for (auto& band : bands)
-    {
-        keyPeaks (band.path, channels, numSamples);
-        auto position = startsAt;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            band.sumOfSquares += (double) peaks[(size_t) i] * peaks[(size_t) i];
-            if (++position == windowLength)
-            {
-                band.meanSquares.push_back ((float) (band.sumOfSquares / windowLength));
-                band.sumOfSquares = 0.0;
-                position = 0;
-            }
-        }
-    }
-
-    keyPeaks (keyPath, channels, numSamples);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto peak = peaks[(size_t) i];
-        sumOfSquares += (double) peak * peak;
-        windowPeak = std::max (windowPeak, peak);
-        if (++inWindow == windowLength)
-        {
-            closeKeyWindow (sumOfSquares / windowLength, windowPeak);
-            sumOfSquares = 0.0;
-            windowPeak = 0.0f;
-            inWindow = 0;
-        }
-    }
-}
-
-void KeyLevelMeter::closeKeyWindow (double meanSquare, float peak)
-{
-    meanSquares.push_back ((float) meanSquare);
-    rmsDb.push_back (powerDb (meanSquare));
-    peakDb.push_back (gate::levelToDb (peak));
-}
-
-void KeyLevelMeter::addWindow (double meanSquare, float peak, const float* bandMeanSquares)
-{
-    for (size_t i = 0; i < bands.size(); ++i)
-        bands[i].meanSquares.push_back (bandMeanSquares[i]);
-    closeKeyWindow (meanSquare, peak);
-}
-
-KeyLevels KeyLevelMeter::result() const
+// How one path's windows read: the levels, and which windows are the floor's and the activity's.
+struct Reading
 {
     KeyLevels levels;
+    std::vector<size_t> floorWindows, activeWindows;
+    bool audible = false; // any window above silence; without one, no floor to tell the kind of
+};
+
+Reading read (const std::vector<float>& rmsDb, const std::vector<float>& peakDb)
+{
+    Reading reading;
+    auto& levels = reading.levels;
     levels.windows = (int) rmsDb.size();
     if (rmsDb.empty())
-        return levels;
+        return reading;
     levels.loudestDb = *std::max_element (rmsDb.begin(), rmsDb.end());
 
     std::vector<float> audible;
@@ -141,7 +61,7 @@ KeyLevels KeyLevelMeter::result() const
         if (level > KeyLevels::silenceDb)
             audible.push_back (level);
     if (audible.empty())
-        return levels;
+        return reading;
     std::sort (audible.begin(), audible.end());
 
     // The floor: the median of its crowd, and how far the crowd spreads below it (the lower
@@ -163,13 +83,12 @@ KeyLevels KeyLevelMeter::result() const
     const auto spread = levels.floorSpreadDb;
     const auto quietNeighbour = [&] (size_t i) { return i >= rmsDb.size() || rmsDb[i] <= levels.floorDb + 3.0f * spread + 1.0f; };
     std::vector<float> crests;
-    std::vector<size_t> floorWindows;
     for (size_t i = 0; i < rmsDb.size(); ++i)
     {
         const auto level = rmsDb[i];
         if (level < levels.floorDb - 3.0f * spread - 0.5f || level > levels.floorDb + spread + 0.5f)
             continue;
-        floorWindows.push_back (i);
+        reading.floorWindows.push_back (i);
         if ((i == 0 || quietNeighbour (i - 1)) && quietNeighbour (i + 1))
             crests.push_back (peakDb[i] - level);
     }
@@ -181,20 +100,106 @@ KeyLevels KeyLevelMeter::result() const
     // by the floor, so that a louder room does not change it.
     const auto loud = percentile (audible, 0.99) - KeyLevels::activityDepthDb;
     std::vector<float> active, activePeaks;
-    std::vector<size_t> activeWindows;
     for (size_t i = 0; i < rmsDb.size(); ++i)
     {
         if (rmsDb[i] >= loud)
         {
             active.push_back (rmsDb[i]);
             activePeaks.push_back (peakDb[i]);
-            activeWindows.push_back (i);
+            reading.activeWindows.push_back (i);
         }
         if (rmsDb[i] >= levels.floorDb + KeyLevels::aboveFloorDb)
             ++levels.windowsAboveFloor;
     }
     levels.activityDb = percentile (active, 0.5);
     levels.activityPeakDb = percentile (activePeaks, 0.5);
+    reading.audible = true;
+    return reading;
+}
+
+// The key's own filters, then each band's.
+std::vector<std::pair<float, float>> pathCutoffs (float lowCutHz, float highCutHz, bool tryLowCuts)
+{
+    std::vector<std::pair<float, float>> cutoffs { { lowCutHz, highCutHz } };
+    for (size_t band = 0; band < (tryLowCuts ? KeyLevelMeter::bandsWhenTrying : 1); ++band)
+        cutoffs.push_back (KeyLevelMeter::bandCutoffs (band, lowCutHz, highCutHz));
+    return cutoffs;
+}
+} // namespace
+
+KeyLevelMeter::KeyLevelMeter (double rate, int channels, float lowCut, float highCut, bool tryLowCuts)
+    : sampleRate (rate),
+      numChannels (std::clamp (channels, 1, 2)),
+      windowLength (std::max (1, (int) std::lround (rate * KeyLevels::windowSeconds))),
+      lowCutHz (lowCut),
+      highCutHz (highCut),
+      paths (1 + (tryLowCuts ? bandsWhenTrying : 1)),
+      filters (rate, numChannels, pathCutoffs (lowCut, highCut, tryLowCuts))
+{
+    for (size_t i = 0; i < paths.size(); ++i)
+        paths[i].keepsLevels = i != 1;
+}
+
+std::pair<float, float> KeyLevelMeter::bandCutoffs (size_t band, float lowCutHz, float highCutHz)
+{
+    if (band == 0)
+        return { lowCutHz, std::min (highCutHz, KeyLevels::lowFloorHz) };
+    return { std::max (lowCutHz, KeyLevels::lowCutsTried[band - 1]), highCutHz };
+}
+
+void KeyLevelMeter::Windows::close (double meanSquare, float peak)
+{
+    meanSquares.push_back ((float) meanSquare);
+    if (keepsLevels)
+    {
+        rmsDb.push_back (powerDb (meanSquare));
+        peakDb.push_back (gate::levelToDb (peak));
+    }
+}
+
+void KeyLevelMeter::process (const float* const* channels, int numSamples)
+{
+    for (int done = 0; done < numSamples;)
+    {
+        const auto count = std::min ({ KeyFilterBank::chunkSize, numSamples - done, windowLength - inWindow });
+        const float* chunk[2] = { channels[0] + done, channels[numChannels - 1] + done };
+        filters.process (chunk, count);
+        done += count;
+        inWindow += count;
+        if (inWindow < windowLength)
+            continue;
+
+        for (size_t p = firstMeasured; p < paths.size(); ++p)
+            paths[p].close (filters.sumOfSquares (p - firstMeasured) / windowLength, filters.largest (p - firstMeasured));
+        filters.restartWindow();
+        inWindow = 0;
+    }
+}
+
+void KeyLevelMeter::startLowCutTrials()
+{
+    std::vector<std::pair<float, float>> cutoffs;
+    for (size_t band = 1; band < bandsWhenTrying; ++band)
+        cutoffs.push_back (bandCutoffs (band, lowCutHz, highCutHz));
+    firstMeasured = paths.size();
+    paths.resize (paths.size() + cutoffs.size());
+    filters = KeyFilterBank (sampleRate, numChannels, cutoffs);
+    inWindow = 0;
+}
+
+void KeyLevelMeter::addWindow (double meanSquare, float peak, const float* bandMeanSquares)
+{
+    for (size_t b = 0; b < numBands(); ++b)
+        paths[b + 1].meanSquares.push_back (bandMeanSquares[b]);
+    paths.front().close (meanSquare, peak);
+}
+
+KeyLevels KeyLevelMeter::result() const
+{
+    const auto [measured, floorWindows, activeWindows, audible] = read (key().rmsDb, key().peakDb);
+    auto levels = measured;
+    if (! audible)
+        return levels;
 
     // What kind of floor: its energy below lowFloorHz, and the low cut that would widen the
     // separation most, each band's energy over the floor's and the activity's windows.
@@ -205,14 +210,14 @@ KeyLevels KeyLevelMeter::result() const
             sum += i < meanSquare.size() ? meanSquare[i] : 0.0f;
         return powerDb (sum / (double) std::max<size_t> (1, at.size()));
     };
-    const auto floorEnergy = energyDb (meanSquares, floorWindows), activeEnergy = energyDb (meanSquares, activeWindows);
-    levels.floorLowShare = std::clamp (std::pow (10.0f, (energyDb (bands[0].meanSquares, floorWindows) - floorEnergy) / 10.0f), 0.0f, 1.0f);
+    const auto floorEnergy = energyDb (key().meanSquares, floorWindows), activeEnergy = energyDb (key().meanSquares, activeWindows);
+    levels.floorLowShare = std::clamp (std::pow (10.0f, (energyDb (band (0).meanSquares, floorWindows) - floorEnergy) / 10.0f), 0.0f, 1.0f);
     if (levels.floorIsLow())
     {
-        for (size_t i = 0; i + 1 < bands.size(); ++i)
+        for (size_t i = 0; i + 1 < numBands(); ++i)
         {
-            const auto& band = bands[i + 1].meanSquares;
-            const auto gain = (energyDb (band, activeWindows) - activeEnergy) - (energyDb (band, floorWindows) - floorEnergy);
+            const auto& trial = band (i + 1).meanSquares;
+            const auto gain = (energyDb (trial, activeWindows) - activeEnergy) - (energyDb (trial, floorWindows) - floorEnergy);
             // A higher cut takes more of the words' own low end: it has to earn its place.
             if (gain > levels.lowCutGainDb + 2.0f)
             {
@@ -224,5 +229,12 @@ KeyLevels KeyLevelMeter::result() const
             levels.lowCutHz = levels.lowCutGainDb = 0.0f;
     }
     return levels;
+}
+
+KeyLevels KeyLevelMeter::levelsThrough (float trialCutHz) const
+{
+    const auto& tried = KeyLevels::lowCutsTried;
+    const auto trial = (size_t) (std::find (tried.begin(), tried.end(), trialCutHz) - tried.begin());
+    return read (band (trial + 1).rmsDb, band (trial + 1).peakDb).levels;
 }
 } // namespace pallix

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "gate/dsp/KeyPath.h"
+#include "gate/analysis/KeyFilterBank.h"
+#include "gate/dsp/Levels.h"
 
 #include <array>
 #include <optional>
@@ -66,34 +67,42 @@ public:
 
     KeyLevels result() const;
 
+    // With tryLowCuts, of the audio process() was fed: the levels a meter whose low cut was
+    // `trialCutHz` (an entry of lowCutsTried above the meter's own) would have read, as one
+    // reading of the audio, without their floor kind.
+    KeyLevels levelsThrough (float trialCutHz) const;
+
+    // Without tryLowCuts, for a second reading of the same audio: from here on process()
+    // measures the key through each of lowCutsTried alone, and result() names the best.
+    void startLowCutTrials();
+
     // The key filters of band `band`: [0] below lowFloorHz, then one per entry of lowCutsTried.
     static std::pair<float, float> bandCutoffs (size_t band, float lowCutHz, float highCutHz);
     static constexpr size_t bandsWhenTrying = 1 + KeyLevels::lowCutsTried.size();
 
 private:
-    void closeKeyWindow (double meanSquare, float peak);
-
-    // The key through other filters, summed in the same windows: how the floor's and the
-    // activity's energy would change with them.
-    struct Band
+    // One path's 10 ms windows: the mean square of its key peaks, and for the key (and the
+    // trial low cuts of a first reading, for levelsThrough) their levels in dB too.
+    struct Windows
     {
-        gate::KeyPath path;
-        double sumOfSquares = 0.0;
-        std::vector<float> meanSquares;
+        bool keepsLevels = false;
+        std::vector<float> meanSquares, rmsDb, peakDb;
+
+        void close (double meanSquare, float peak);
     };
 
-    // The louder channel's magnitude, each sample, of the audio through `path`.
-    void keyPeaks (gate::KeyPath& path, const float* const* channels, int numSamples);
+    // The key, then the bands: [0] below lowFloorHz; then, when trying them, one per entry of lowCutsTried.
+    const Windows& key() const { return paths.front(); }
+    const Windows& band (size_t b) const { return paths[b + 1]; }
+    size_t numBands() const { return paths.size() - 1; }
 
-    gate::KeyPath keyPath;
+    double sampleRate;
     int numChannels, windowLength;
-    std::vector<float> scratch[2], peaks;
-
-    double sumOfSquares = 0.0;
-    float windowPeak = 0.0f;
+    float lowCutHz, highCutHz;
+    std::vector<Windows> paths;
+    // The paths process() measures, from this one on, through `filters`.
+    size_t firstMeasured = 0;
+    KeyFilterBank filters;
     int inWindow = 0;
-    std::vector<float> rmsDb, peakDb, meanSquares;
-    // [0]: below lowFloorHz; then, when trying them, one per entry of lowCutsTried.
-    std::vector<Band> bands;
 };
 } // namespace pallix
