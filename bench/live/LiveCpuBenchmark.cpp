@@ -68,9 +68,14 @@ struct RecordedNode
     std::unique_ptr<Program> recorder;
 };
 
-// Live (with `extra` options) and pw-loopback side by side on "test-mic" while speech plays.
+// Live (with `extra` options) and pw-loopback side by side on "test-mic" while speech plays. The
+// microphone runs before they start, as a real one does: a graph that gains its player only
+// after them runs them differently, and live then costs nearly twice as much.
 Share measure (PipeWireRig& rig, const juce::File& material, const std::vector<std::string>& extra)
 {
+    Program player ({ "pw-cat", "--playback", "--target", "test-mic", material.getFullPathName().toStdString() },
+                    rig.file ("player.txt"));
+    juce::Thread::sleep (1000);
     std::vector<std::string> live { PALLIX_CLI, "live", "--source", "test-mic", "--preset", "Podcast Room Noise" };
     live.insert (live.end(), extra.begin(), extra.end());
     RecordedNode gate (rig, live, "pallix-gate-mic", "live");
@@ -83,8 +88,6 @@ Share measure (PipeWireRig& rig, const juce::File& material, const std::vector<s
         std::fprintf (stderr, "live or pw-loopback did not start: %s\n", gate.node.text().toRawUTF8());
         return {};
     }
-    Program player ({ "pw-cat", "--playback", "--target", "test-mic", material.getFullPathName().toStdString() },
-                    rig.file ("player.txt"));
     juce::Thread::sleep (1500); // links made, caches warm
 
     const auto liveBefore = cpuSeconds (gate.node.getPid()), loopbackBefore = cpuSeconds (loopback.node.getPid());
@@ -117,7 +120,7 @@ int main()
     rig.run ({ "pw-metadata", "-n", "settings", "0", "clock.force-quantum", "256" });
 
     const auto material = rig.file ("speech.wav");
-    live::writeWav (material, live::speechOverRoomTone (measuredSeconds + 6.0, 0.5, measuredSeconds + 5.5));
+    live::writeWav (material, live::speechOverRoomTone (measuredSeconds + 20.0, 0.5, measuredSeconds + 19.5));
 
     // The window only when there is a display to open it on.
     const auto withWindow = std::getenv ("DISPLAY") != nullptr;
