@@ -3,20 +3,10 @@
 
 namespace strake
 {
-namespace
-{
-// Quick while reports come (a drag on a latency control), slow once they have stopped: every
-// wake-up of the timer also wakes the message thread, and at 33 a second an idle process paid
-// more for them than for its audio.
-constexpr int busyMs = 30;
-constexpr int idleMs = 250;
-constexpr int busyTicksBeforeIdle = 10;
-} // namespace
-
 LatencyReporter::LatencyReporter (juce::AudioProcessor& processorToReport) : processor (processorToReport)
 {
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        startTimer (busyMs);
+        startTimer (30);
 }
 
 LatencyReporter::~LatencyReporter()
@@ -39,13 +29,6 @@ void LatencyReporter::timerCallback()
 {
     const auto samples = pending.exchange (-1);
     if (samples >= 0)
-    {
         processor.setLatencySamples (samples);
-        quietTicks = 0;
-        if (getTimerInterval() != busyMs)
-            startTimer (busyMs);
-    }
-    else if (++quietTicks == busyTicksBeforeIdle)
-        startTimer (idleMs);
 }
 } // namespace strake

@@ -8,9 +8,8 @@ namespace strake
 {
 // Tells the host of a latency change. JUCE's setLatencySamples takes the processor's listener
 // lock and calls every listener, which the audio thread must not do: a change found there is
-// handed to the message thread, which reports it within a timer tick (30 ms while changes come,
-// a quarter second after a pause). Elsewhere (the message thread itself, an offline render, a
-// program without a message loop) it is reported at once.
+// handed to the message thread, which reports it within a timer tick. Elsewhere (the message
+// thread itself, an offline render, a program without a message loop) it is reported at once.
 class LatencyReporter : private juce::Timer
 {
 public:
@@ -25,6 +24,5 @@ private:
 
     juce::AudioProcessor& processor;
     std::atomic<int> pending{-1};
-    int quietTicks = 0; // message thread
 };
 } // namespace strake
