@@ -1,21 +1,25 @@
 // The CPU one `pallix live` node costs at quantum 256, 48 kHz, stereo, on a private PipeWire
 // session: speech over room tone plays into a null sink, live gates it, pw-record takes the Gate
-// Mic. The process's CPU time (every thread, from the scheduler's nanosecond counters) is read
-// over a stretch of running graph. pw-loopback, the same two-stream path without a gate, runs the
-// same way beside it as the floor any PipeWire client of this shape pays.
+// Mic. pw-loopback, the same two-stream path without a gate, runs beside it at the same time, as
+// the floor any PipeWire client of this shape pays: both are measured over the same stretch, so
+// whatever else the machine runs weighs on both alike. The CPU time of each process (every
+// thread, from the scheduler's nanosecond counters) is read over the stretch, in several rounds,
+// with live headless and with its window open.
 #include "live/LiveAudio.h"
 #include "live/PipeWireRig.h"
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
 namespace
 {
 constexpr double measuredSeconds = 10.0;
+constexpr int rounds = 3;
 
-// Nanoseconds the process has run on a CPU, all its threads together.
+// Seconds the process has run on a CPU, all its threads together.
 double cpuSeconds (pid_t pid)
 {
     double total = 0.0;
@@ -30,36 +34,76 @@ double cpuSeconds (pid_t pid)
     return total;
 }
 
-double percentOfOneCore (Program& program)
+struct Share
 {
-    const auto before = cpuSeconds (program.getPid());
+    double live = -1.0, loopback = -1.0; // % of one core; negative: did not run
+    double ratio() const { return live / loopback; }
+};
+
+// A node under test with pw-record taking what it offers.
+struct RecordedNode
+{
+    RecordedNode (PipeWireRig& rig, const std::vector<std::string>& command, const juce::String& sourceName,
+                  const juce::String& name)
+        : node (command, rig.file (name + ".txt")), source (sourceName)
+    {
+        ready = Program::waitUntil (15.0, [&] { return rig.nodeId (source).has_value(); });
+        if (ready)
+            recorder = std::make_unique<Program> (
+                std::vector<std::string> { "pw-record", "--target", source.toStdString(), "--format", "f32", "--channels",
+                                           "2", rig.file (name + ".wav").getFullPathName().toStdString() },
+                rig.file (name + "-recorder.txt"));
+    }
+
+    ~RecordedNode()
+    {
+        recorder.reset();
+        node.signal (SIGINT);
+        node.waitForExit (10.0);
+    }
+
+    Program node;
+    juce::String source;
+    bool ready = false;
+    std::unique_ptr<Program> recorder;
+};
+
+// Live (with `extra` options) and pw-loopback side by side on "test-mic" while speech plays. The
+// microphone runs before they start, as a real one does: a graph that gains its player only
+// after them runs them differently, and live then costs nearly twice as much.
+Share measure (PipeWireRig& rig, const juce::File& material, const std::vector<std::string>& extra)
+{
+    Program player ({ "pw-cat", "--playback", "--target", "test-mic", material.getFullPathName().toStdString() },
+                    rig.file ("player.txt"));
+    juce::Thread::sleep (1000);
+    std::vector<std::string> live { PALLIX_CLI, "live", "--source", "test-mic", "--preset", "Podcast Room Noise" };
+    live.insert (live.end(), extra.begin(), extra.end());
+    RecordedNode gate (rig, live, "pallix-gate-mic", "live");
+    RecordedNode loopback (rig,
+                           { "pw-loopback", "--capture-props", "target.object=test-mic stream.capture.sink=true",
+                             "--playback-props", "media.class=Audio/Source node.name=loopback-mic" },
+                           "loopback-mic", "loopback");
+    if (! gate.ready || ! loopback.ready || ! gate.node.waitForText ("started", 15.0))
+    {
+        std::fprintf (stderr, "live or pw-loopback did not start: %s\n", gate.node.text().toRawUTF8());
+        return {};
+    }
+    juce::Thread::sleep (1500); // links made, caches warm
+
+    const auto liveBefore = cpuSeconds (gate.node.getPid()), loopbackBefore = cpuSeconds (loopback.node.getPid());
     const auto start = juce::Time::getMillisecondCounterHiRes();
     juce::Thread::sleep ((int) (measuredSeconds * 1000.0));
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - start) * 0.001;
-    return 100.0 * (cpuSeconds (program.getPid()) - before) / wall;
+    return { 100.0 * (cpuSeconds (gate.node.getPid()) - liveBefore) / wall,
+             100.0 * (cpuSeconds (loopback.node.getPid()) - loopbackBefore) / wall };
 }
 
-// Runs `node` capturing "test-mic" as the source `sourceName`, with speech playing and
-// pw-record taking the source; returns its CPU share, or a negative number when it did not run.
-double measure (PipeWireRig& rig, const std::vector<std::string>& node, const juce::String& ready,
-                const juce::String& sourceName, const juce::File& material)
+// "median 1.21 (1.12 to 1.30)"
+juce::String medianAndSpread (std::vector<double> values, int decimals)
 {
-    Program program (node, rig.file ("node.txt"));
-    if (! Program::waitUntil (15.0, [&] { return rig.nodeId (sourceName).has_value() && program.text().contains (ready); }))
-    {
-        std::fprintf (stderr, "%s did not start: %s\n", node[0].c_str(), program.text().toRawUTF8());
-        return -1.0;
-    }
-    Program recorder ({ "pw-record", "--target", sourceName.toStdString(), "--format", "f32", "--channels", "2",
-                        rig.file ("recorded.wav").getFullPathName().toStdString() },
-                      rig.file ("recorder.txt"));
-    Program player ({ "pw-cat", "--playback", "--target", "test-mic", material.getFullPathName().toStdString() },
-                    rig.file ("player.txt"));
-    juce::Thread::sleep (1500); // links made, caches warm
-    const auto percent = percentOfOneCore (program);
-    program.signal (SIGINT);
-    program.waitForExit (10.0);
-    return percent;
+    std::sort (values.begin(), values.end());
+    return "median " + juce::String (values[values.size() / 2], decimals) + " (" + juce::String (values.front(), decimals)
+           + " to " + juce::String (values.back(), decimals) + ")";
 }
 } // namespace
 
@@ -76,28 +120,38 @@ int main()
     rig.run ({ "pw-metadata", "-n", "settings", "0", "clock.force-quantum", "256" });
 
     const auto material = rig.file ("speech.wav");
-    live::writeWav (material, live::speechOverRoomTone (measuredSeconds + 6.0, 0.5, measuredSeconds + 5.5));
+    live::writeWav (material, live::speechOverRoomTone (measuredSeconds + 20.0, 0.5, measuredSeconds + 19.5));
 
-    const auto gate = measure (rig, { PALLIX_CLI, "live", "--source", "test-mic", "--preset", "Podcast Room Noise" },
-                               "started", "pallix-gate-mic", material);
-    // The same with the editor's window open, when there is a display to open it on.
-    const auto withEditor = std::getenv ("DISPLAY") != nullptr
-                                ? measure (rig, { PALLIX_CLI, "live", "--source", "test-mic", "--preset", "Podcast Room Noise",
-                                                  "--editor" },
-                                           "started", "pallix-gate-mic", material)
-                                : -1.0;
-    const auto loopback = measure (rig, { "pw-loopback", "--capture-props", "target.object=test-mic stream.capture.sink=true",
-                                          "--playback-props", "media.class=Audio/Source node.name=loopback-mic" },
-                                   "", "loopback-mic", material);
-    if (gate < 0.0)
-        return 1;
-    std::printf ("pallix live, one node at quantum 256, 48 kHz, stereo: %.2f %% of one core over %.0f s "
-                 "(goal: under 0.5 %%)\n", gate, measuredSeconds);
-    if (withEditor >= 0.0)
-        std::printf ("pallix live --editor, the same with its window open: %.2f %% of one core\n", withEditor);
-    if (loopback >= 0.0)
-        std::printf ("pw-loopback, the same capture-and-source path without the gate: %.2f %% of one core\n"
-                     "live without the window costs %.2fx pw-loopback (goal: at most 1.25x)\n",
-                     loopback, gate / loopback);
+    // The window only when there is a display to open it on.
+    const auto withWindow = std::getenv ("DISPLAY") != nullptr;
+    std::vector<double> headless, headlessRatios, windowed, windowedRatios;
+    std::printf ("one node at quantum 256, 48 kHz, stereo, %% of one core over %.0f s, beside pw-loopback:\n",
+                 measuredSeconds);
+    for (int round = 1; round <= rounds; ++round)
+    {
+        const auto alone = measure (rig, material, {});
+        if (alone.live < 0.0)
+            return 1;
+        headless.push_back (alone.live);
+        headlessRatios.push_back (alone.ratio());
+        std::printf ("  round %d: pallix live %.2f %%, pw-loopback %.2f %%: %.2fx", round, alone.live, alone.loopback,
+                     alone.ratio());
+        if (withWindow)
+        {
+            const auto shown = measure (rig, material, { "--editor" });
+            if (shown.live < 0.0)
+                return 1;
+            windowed.push_back (shown.live);
+            windowedRatios.push_back (shown.ratio());
+            std::printf ("; with its window %.2f %%, pw-loopback %.2f %%: %.2fx", shown.live, shown.loopback, shown.ratio());
+        }
+        std::printf ("\n");
+        std::fflush (stdout);
+    }
+    std::printf ("pallix live: %s %% of one core (goal: under 0.5 %%); %s times pw-loopback (goal: at most 1.25)\n",
+                 medianAndSpread (headless, 2).toRawUTF8(), medianAndSpread (headlessRatios, 2).toRawUTF8());
+    if (withWindow)
+        std::printf ("pallix live --editor, its window open: %s %% of one core; %s times pw-loopback\n",
+                     medianAndSpread (windowed, 1).toRawUTF8(), medianAndSpread (windowedRatios, 1).toRawUTF8());
     return 0;
 }

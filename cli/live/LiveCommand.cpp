@@ -50,8 +50,13 @@ std::variant<LiveSession::Setup, Problem> findSource (const GraphDirectory& dire
 std::optional<Problem> applyStart (gate::GateProcessor& processor, const LiveOptions& options, const juce::File& state)
 {
     if (options.preset.isEmpty() && state.exists())
+    {
         if (auto problem = loadStateFile (processor, state))
             return Problem { problem->exitCode, problem->message + " (the state file, see --state)" };
+    }
+    else
+        // A named preset sets the gate; the window is still the one the user left.
+        loadWindowChoices (processor, state);
     const GateSetup setup (GateSettings { options.preset, options.overrides, false }, false);
     if (auto problem = setup.applyTo (processor))
         return problem;

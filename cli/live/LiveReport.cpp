@@ -1,38 +1,30 @@
 #include "cli/live/LiveReport.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace pallix
 {
-juce::String GateReading::text() const
+namespace
 {
-    const auto level = inputDb > gate::silenceDb ? juce::String (inputDb, 1) : juce::String ("-inf");
-    const auto reduction = std::abs (gainDb) < 0.05f ? juce::String ("0.0") : juce::String (gainDb, 1);
-    return "in " + level.paddedLeft (' ', 6) + " dBFS   gain " + reduction.paddedLeft (' ', 6) + " dB   "
-           + (open ? "OPEN" : "closed");
+juce::String levelText (float db)
+{
+    return (db > gate::silenceDb ? juce::String (db, 1) : juce::String ("-inf")).paddedLeft (' ', 6);
 }
 
-std::optional<GateReading> readGate (gate::ScreenFeed& feed)
+float loudestDb (const strake::LevelMeterSource::Reading& reading)
 {
-    gate::ScreenColumn columns[64];
-    std::uint8_t states[64];
-    std::optional<GateReading> reading;
-    for (;;)
-    {
-        const auto count = feed.levelQueue.drain (columns, 64);
-        const auto stateCount = feed.stateQueue.drain (states, count);
-        if (count == 0)
-            return reading;
-        if (! reading)
-            reading.emplace();
-        for (int i = 0; i < count; ++i)
-        {
-            reading->inputDb = std::max (reading->inputDb, columns[i].inputDb);
-            reading->gainDb = std::min (reading->gainDb, columns[i].gainDb);
-        }
-        if (stateCount > 0)
-            reading->open = states[stateCount - 1] != 0;
-    }
+    return gate::levelToDb (std::max (reading.peak[0], reading.peak[1])); // a mono meter leaves the second at 0
+}
+} // namespace
+
+juce::String LevelReading::text() const
+{
+    return "in " + levelText (inputDb) + " dBFS   out " + levelText (outputDb) + " dBFS";
+}
+
+LevelReading readLevels (strake::LevelMeterSource& input, strake::LevelMeterSource& output)
+{
+    return { loudestDb (input.read()), loudestDb (output.read()) };
 }
 
 LiveReport::LiveReport (std::FILE* s, bool isTerminal) : stream (s), terminal (isTerminal) {}

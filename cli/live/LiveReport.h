@@ -1,28 +1,26 @@
 #pragma once
 
-#include "gate/dsp/ScreenFeed.h"
+#include "gate/dsp/Levels.h"
+#include "strake/processor/LevelMeterSource.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdio>
-#include <optional>
 
 namespace pallix
 {
-// What the gate did since the last look, from the processor's screen feed.
-struct GateReading
+// The loudest input and output since the last look, as the status line shows them.
+struct LevelReading
 {
-    float inputDb = gate::floorDb; // the loudest input peak
-    float gainDb = 0.0f;     // the deepest gain reduction
-    bool open = false;       // open at the end
+    float inputDb = gate::floorDb;
+    float outputDb = gate::floorDb;
 
-    // "in  -23.4 dBFS   gain  -0.0 dB   OPEN"
+    // "in  -23.4 dBFS   out  -23.5 dBFS"
     juce::String text() const;
 };
 
-// Drains the screen feed the editor would otherwise drain; main thread only (the feed's
-// single consumer). Nothing when no audio has run since the last read.
-std::optional<GateReading> readGate (gate::ScreenFeed& feed);
+// Takes what the meters gathered since the last read; a reader on any one thread.
+LevelReading readLevels (strake::LevelMeterSource& input, strake::LevelMeterSource& output);
 
 // Where live talks to the user. On a terminal: one status line, rewritten in place, with the
 // events printed above it. Through a pipe: the events alone, one a line, flushed at once.

@@ -7,18 +7,35 @@ namespace pallix
 {
 namespace
 {
+constexpr int lookMs = 100;
 // The default source may vanish for a moment while the session manager moves us to another.
-constexpr int ticksBeforeLost = 5;
-constexpr int tickMs = 100;
+constexpr int looksBeforeLost = 5;
+
+// Full queues tell the gate that no screen reads its feed, and it skips the feed's share of the
+// work: without a window that is so from the first block, not only once they have filled.
+void leaveScreenUnread (gate::ScreenFeed& feed)
+{
+    while (feed.levelQueue.push ({}))
+    {
+    }
+    while (feed.stateQueue.push (0))
+    {
+    }
+}
 } // namespace
 
 LiveSession::LiveSession (gate::GateProcessor& p, PipeWireConnection& c, GraphDirectory& d, LiveReport& r, Setup s)
-    : processor (p), connection (c), directory (d), report (r), setup (std::move (s)), bridge (p),
+    : processor (p), connection (c), directory (d), report (r), setup (std::move (s)), bridge (p, r.isTerminal()),
       node (c, bridge, *this, setup.channels)
 {
+    processor.addListener (this);
 }
 
-LiveSession::~LiveSession() = default;
+LiveSession::~LiveSession()
+{
+    watcher.reset();
+    processor.removeListener (this);
+}
 
 int LiveSession::run()
 {
@@ -31,13 +48,24 @@ int LiveSession::run()
         }
     }
     if (setup.editor)
-        window = std::make_unique<LiveWindow> (processor, [this] { stop (exitOk); });
-    // Ctrl-C, SIGTERM and SIGHUP raise a flag the tick looks at: a handler that raises a
-    // flag is safe on whichever of the process's threads the signal lands.
+        window = std::make_unique<LiveWindow> (processor, [this]
+        {
+            const PipeWireConnection::Lock lock (connection);
+            stop (exitOk);
+        });
+    // Ctrl-C, SIGTERM and SIGHUP raise a flag the watch looks at: a handler that raises a flag
+    // is safe on whichever of the process's threads the signal lands.
     interrupted = &watchForInterrupt();
-    startTimer (tickMs);
+    {
+        const PipeWireConnection::Lock lock (connection);
+        watcher = std::make_unique<LoopTimer> (connection, lookMs, [this] { watch(); });
+    }
     juce::MessageManager::getInstance()->runDispatchLoop();
-    stopTimer();
+    {
+        const PipeWireConnection::Lock lock (connection);
+        watcher.reset();
+    }
+    cancelPendingUpdate();
     window.reset();
 
     const PipeWireConnection::Lock lock (connection);
@@ -70,15 +98,77 @@ void LiveSession::formatChanged (double sampleRate, int numChannels)
         bridge.suspend();
 }
 
+bool LiveSession::formatIsPending() const
+{
+    return formatChannels != 0
+           && ! (bridge.isPrepared() && bridge.getSampleRate() == formatRate && bridge.getNumChannels() == formatChannels);
+}
+
+void LiveSession::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+{
+    // A new lookahead, from the window or a preset: the graph hears of it at the next look.
+    if (details.latencyChanged)
+        latencyDue.store (true);
+}
+
+void LiveSession::watch()
+{
+    if (interrupted->load())
+        return stop (exitOk);
+    if (connection.hasLostDaemon())
+        return stop (exitNoPipeWire);
+
+    if (latencyDue.load() && bridge.isPrepared())
+        latencyDue.store (! node.setProcessingLatency (processor.getLatencySamples()));
+    if (! started && bridge.isPrepared() && node.isCapturing())
+    {
+        started = true;
+        report.event (startedText());
+    }
+
+    if (setup.source.isEmpty())
+        followDefaultSource();
+    else
+        followNamedSource();
+    showStatus();
+
+    if (formatIsPending() || (started && learningIsDue()) || noticeDue)
+        triggerAsyncUpdate();
+}
+
+void LiveSession::showStatus()
+{
+    if (! report.isTerminal())
+        return;
+    if (sourceLost)
+        report.status ("waiting for " + setup.sourceLabel);
+    else if (bridge.isPrepared())
+        report.status (readLevels (bridge.getInputMeter(), bridge.getOutputMeter()).text());
+}
+
+void LiveSession::handleAsyncUpdate()
+{
+    const PipeWireConnection::Lock lock (connection);
+    if (stopping)
+        return;
+    prepareForFormat();
+    if (started && learningIsDue())
+        updateLearning();
+    if (noticeDue && window != nullptr)
+        window->setNotice (notice);
+    noticeDue = false;
+}
+
 void LiveSession::prepareForFormat()
 {
-    if (formatChannels == 0
-        || (bridge.isPrepared() && bridge.getSampleRate() == formatRate && bridge.getNumChannels() == formatChannels))
+    if (! formatIsPending())
         return;
 
     // Once the data thread is between cycles, nothing reads what prepare() replaces.
     bridge.suspend();
     connection.waitForDataThread();
+    if (window == nullptr)
+        leaveScreenUnread (processor.getScreenFeed());
     if (! bridge.prepare (formatRate, formatChannels))
     {
         report.event ("stopped: the gate cannot run " + juce::String (formatChannels) + " channels");
@@ -86,9 +176,26 @@ void LiveSession::prepareForFormat()
         stop (exitRenderFailed);
         return;
     }
-    latencyDue = true;
+    latencyDue.store (true);
     if (started)
         report.event ("format: " + juce::String (juce::roundToInt (formatRate)) + " Hz");
+}
+
+void LiveSession::updateLearning()
+{
+    if (learning == nullptr)
+    {
+        learning = std::make_unique<RoomLearning> (processor, setup.choice, bridge.getSampleRate(),
+                                                   bridge.getNumChannels(), setup.learnSeconds, report);
+        bridge.setTap (&learning->getTap());
+    }
+    if (learning->update())
+    {
+        bridge.setTap (nullptr);
+        connection.waitForDataThread();
+        learning.reset();
+        learned = true;
+    }
 }
 
 juce::String LiveSession::startedText() const
@@ -98,69 +205,15 @@ juce::String LiveSession::startedText() const
     return "started: " + setup.sourceLabel + " -> \"" + GateNode::description + "\", "
            + juce::String (juce::roundToInt (rate)) + " Hz, " + (bridge.getNumChannels() == 1 ? "mono" : "stereo")
            + ", lookahead " + juce::String (latency) + " samples (" + juce::String (1000.0 * latency / rate, 1) + " ms)"
-           + (window != nullptr ? ", in its window" : "");
-}
-
-void LiveSession::timerCallback()
-{
-    if (interrupted->load())
-        stop (exitOk);
-    else if (connection.hasLostDaemon())
-        stop (exitNoPipeWire);
-    else
-    {
-        const PipeWireConnection::Lock lock (connection);
-        tick();
-    }
-}
-
-void LiveSession::tick()
-{
-    prepareForFormat();
-    if (latencyDue)
-        latencyDue = ! node.setProcessingLatency (processor.getLatencySamples());
-    if (! started && bridge.isPrepared() && node.isCapturing())
-    {
-        started = true;
-        report.event (startedText());
-        if (setup.learnSeconds > 0)
-        {
-            learning = std::make_unique<RoomLearning> (processor, setup.choice, bridge.getSampleRate(),
-                                                       bridge.getNumChannels(), setup.learnSeconds, report);
-            bridge.setTap (&learning->getTap());
-        }
-    }
-
-    if (learning != nullptr && learning->update())
-    {
-        bridge.setTap (nullptr);
-        connection.waitForDataThread();
-        learning.reset();
-    }
-
-    if (setup.source.isEmpty())
-        followDefaultSource();
-    else
-        followNamedSource();
-
-    if (report.isTerminal())
-    {
-        if (sourceLost)
-            report.status ("waiting for " + setup.sourceLabel);
-        else if (window != nullptr)
-            // The feed has one reader, and the window's history screen is it.
-            report.status ("gating, shown in the window \"" + juce::String (LiveWindow::title) + "\"");
-        else if (const auto reading = readGate (processor.getScreenFeed()))
-            report.status (reading->text());
-    }
+           + (setup.editor ? ", in its window" : "");
 }
 
 void LiveSession::setSourceLost (bool lost, const juce::String& name)
 {
     sourceLost = lost;
     report.event ((lost ? "source lost: " : "source back: ") + name);
-    if (window != nullptr)
-        window->setNotice (lost ? "The microphone " + name + " is gone: waiting for it to come back" : juce::String());
+    notice = lost ? "The microphone " + name + " is gone: waiting for it to come back" : juce::String();
+    noticeDue = true;
 }
 
 void LiveSession::followNamedSource()
@@ -184,12 +237,12 @@ void LiveSession::followDefaultSource()
     if (feeding)
     {
         const auto name = directory.node (*feeding)->name.quoted();
-        ticksUnfed = 0;
+        looksUnfed = 0;
         fedBy = name;
         if (sourceLost)
             setSourceLost (false, name);
     }
-    else if (! sourceLost && ++ticksUnfed >= ticksBeforeLost)
+    else if (! sourceLost && ++looksUnfed >= looksBeforeLost)
         setSourceLost (true, fedBy.isNotEmpty() ? fedBy : setup.sourceLabel);
 }
 } // namespace pallix

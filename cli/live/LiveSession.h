@@ -5,6 +5,7 @@
 #include "cli/live/GraphDirectory.h"
 #include "cli/live/LiveReport.h"
 #include "cli/live/LiveWindow.h"
+#include "cli/live/LoopTimer.h"
 #include "cli/live/RoomLearning.h"
 
 #include <atomic>
@@ -16,7 +17,12 @@ namespace pallix
 // processing, the window, the source's comings and goings, learning, the status line and the
 // stop. JUCE's message loop runs on the calling thread; PipeWire's loop on its own, and what
 // is shared with it is touched under the connection's lock.
-class LiveSession : private GateNode::Listener, private juce::Timer
+//
+// A watch on PipeWire's loop looks at the session ten times a second: it follows the source,
+// publishes the latency, keeps the status line and stops on a signal. It wakes the message
+// thread only for what belongs there (preparing the gate, learning, the window's notice), so a
+// running Gate Mic without them costs one wake-up per look beside its audio.
+class LiveSession : private GateNode::Listener, private juce::AudioProcessorListener, private juce::AsyncUpdater
 {
 public:
     struct Setup
@@ -42,15 +48,26 @@ public:
 private:
     // PipeWire's loop, with the lock held.
     void formatChanged (double sampleRate, int numChannels) override;
-    void timerCallback() override;
-    void stop (int exitCode);
-    void prepareForFormat();
-    bool connectCapture() { return node.connectCapture (setup.source, setup.sourceIsSink); }
-    void tick();
+    void watch();
     void followNamedSource();
     void followDefaultSource();
     void setSourceLost (bool lost, const juce::String& name);
+    void showStatus();
+    bool formatIsPending() const;
+    bool learningIsDue() const { return learning != nullptr || (! learned && setup.learnSeconds > 0); }
+
+    // The message thread, with the lock held.
+    void handleAsyncUpdate() override;
+    void prepareForFormat();
+    void updateLearning();
+
+    // Any thread, with the lock held.
+    void stop (int exitCode);
+    bool connectCapture() { return node.connectCapture (setup.source, setup.sourceIsSink); }
     juce::String startedText() const;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
 
     gate::GateProcessor& processor;
     PipeWireConnection& connection;
@@ -63,12 +80,16 @@ private:
     std::unique_ptr<LiveWindow> window;
     std::unique_ptr<RoomLearning> learning;
     const std::atomic<bool>* interrupted = nullptr;
-    // The capture's format as PipeWire last set it, for the message thread to prepare (under the lock).
+    // The capture's format as PipeWire last set it, for the message thread to prepare.
     double formatRate = 0.0;
     int formatChannels = 0;
-    bool started = false, sourceLost = false, latencyDue = false, stopping = false;
+    bool started = false, sourceLost = false, stopping = false, learned = false;
+    std::atomic<bool> latencyDue { false };
     int exitCode = exitOk;
     juce::String fedBy; // the node feeding the capture when last seen
-    int ticksUnfed = 0;
+    int looksUnfed = 0;
+    juce::String notice; // for the window's footer
+    bool noticeDue = false;
+    std::unique_ptr<LoopTimer> watcher;
 };
 } // namespace pallix

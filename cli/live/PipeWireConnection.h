@@ -35,6 +35,8 @@ public:
 
     pw_core* getCore() const noexcept { return core; }
     pw_context* getContext() const noexcept { return context; }
+    // The loop the thread runs, for sources of its own.
+    pw_loop* getLoop() const noexcept { return pw_thread_loop_get_loop (threadLoop); }
 
     // Waits until the daemon has answered every request made so far. Takes the lock itself:
     // call it without holding one.

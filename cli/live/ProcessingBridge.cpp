@@ -2,11 +2,13 @@
 
 namespace pallix
 {
-ProcessingBridge::ProcessingBridge (gate::GateProcessor& p) : processor (p) {}
+ProcessingBridge::ProcessingBridge (gate::GateProcessor& p, bool withMeters) : processor (p), metered (withMeters) {}
 
 bool ProcessingBridge::prepare (double rate, int numChannels)
 {
     ready.store (false);
+    if (numChannels < 1 || numChannels > maxChannels)
+        return false;
     auto layout = processor.getBusesLayout();
     const auto main = juce::AudioChannelSet::canonicalChannelSet (numChannels);
     layout.getChannelSet (true, 0) = main;
@@ -46,9 +48,13 @@ void ProcessingBridge::process (const float* const* input, int inputChannels, fl
 void ProcessingBridge::processPiece (const float* const* input, int inputChannels, const int* inputFrames,
                                      float* const* output, int outputChannels, int offset, int count) noexcept
 {
+    // The output's own planes carry the audio through the gate when there is one for every
+    // channel: a copy fewer, and no other memory for the cycle to bring into the cache.
+    const auto inPlace = output != nullptr && outputChannels >= channels;
+    float* work[maxChannels] {};
     for (int c = 0; c < channels; ++c)
     {
-        auto* destination = block.getWritePointer (c);
+        work[c] = inPlace ? output[c] + offset : block.getWritePointer (c);
         auto copied = 0;
         if (input != nullptr && inputChannels > 0)
         {
@@ -56,24 +62,28 @@ void ProcessingBridge::processPiece (const float* const* input, int inputChannel
             const auto held = inputFrames != nullptr ? inputFrames[from] : offset + count;
             copied = juce::jlimit (0, count, held - offset);
             if (copied > 0)
-                std::copy (input[from] + offset, input[from] + offset + copied, destination);
+                std::copy (input[from] + offset, input[from] + offset + copied, work[c]);
         }
-        std::fill (destination + copied, destination + count, 0.0f);
+        std::fill (work[c] + copied, work[c] + count, 0.0f);
     }
 
+    if (metered)
+        inputMeter.addBlock (work, channels, count);
     if (auto* tap = inputTap.load())
     {
-        const float* raw[2] = { block.getReadPointer (0), block.getReadPointer (channels - 1) };
+        const float* raw[2] = { work[0], work[channels - 1] };
         tap->push (raw, count);
     }
 
-    // A view of the first `count` frames: it refers to the block's channels, so nothing is allocated.
-    juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, count);
+    // A view of `count` frames of the planes: it refers to them, so nothing is allocated.
+    juce::AudioBuffer<float> view (work, channels, count);
     processor.processBlock (view, midi);
+    if (metered)
+        outputMeter.addBlock (work, channels, count);
 
-    for (int c = 0; c < outputChannels; ++c)
+    for (int c = inPlace ? channels : 0; c < outputChannels; ++c)
     {
-        const auto* source = block.getReadPointer (juce::jmin (c, channels - 1));
+        const auto* source = work[juce::jmin (c, channels - 1)];
         std::copy (source, source + count, output[c] + offset);
     }
 }

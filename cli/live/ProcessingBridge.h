@@ -3,6 +3,7 @@
 #include "cli/live/InputTap.h"
 
 #include "gate/GateProcessor.h"
+#include "strake/processor/LevelMeterSource.h"
 
 #include <atomic>
 
@@ -17,8 +18,10 @@ class ProcessingBridge
 {
 public:
     static constexpr int maximumBlock = 8192;
+    static constexpr int maxChannels = 2; // as many as the gate takes
 
-    explicit ProcessingBridge (gate::GateProcessor& processor);
+    // `withMeters`: the input and output are metered for a reader of their own (the status line).
+    explicit ProcessingBridge (gate::GateProcessor& processor, bool withMeters = false);
 
     // Main thread, with the data thread out of process() (see isProcessing). Returns false
     // when the processor refuses the channel count.
@@ -43,6 +46,11 @@ public:
     // Frames processed since the start, for readers on any thread.
     juce::int64 framesProcessed() const noexcept { return frames.load (std::memory_order_relaxed); }
 
+    // What went into the gate and what came out, when made with meters; for one reader besides
+    // the editor's own meters.
+    strake::LevelMeterSource& getInputMeter() noexcept { return inputMeter; }
+    strake::LevelMeterSource& getOutputMeter() noexcept { return outputMeter; }
+
 private:
     void processPiece (const float* const* input, int inputChannels, const int* inputFrames, float* const* output,
                        int outputChannels, int offset, int count) noexcept;
@@ -55,5 +63,7 @@ private:
     std::atomic<bool> ready { false };
     std::atomic<InputTap*> inputTap { nullptr };
     std::atomic<juce::int64> frames { 0 };
+    const bool metered;
+    strake::LevelMeterSource inputMeter, outputMeter;
 };
 } // namespace pallix

@@ -6,12 +6,25 @@
 
 namespace pallix
 {
-StateKeeper::StateKeeper (gate::GateProcessor& p, juce::File f) : processor (p), file (std::move (f))
+StateKeeper::StateKeeper (gate::GateProcessor& p, juce::File f)
+    : processor (p), file (std::move (f)), state (p.getParameterTree().state)
 {
     processor.addListener (this);
+    state.addListener (this);
 }
 
-StateKeeper::~StateKeeper() { processor.removeListener (this); }
+StateKeeper::~StateKeeper()
+{
+    state.removeListener (this);
+    processor.removeListener (this);
+}
+
+void StateKeeper::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    // The parameters' own properties are heard as parameter changes.
+    if (tree == state && isWindowChoice (property))
+        markChanged();
+}
 
 void StateKeeper::markChanged() noexcept
 {

@@ -6,10 +6,11 @@
 
 namespace pallix
 {
-// Keeps the state file in step with the live settings: every parameter change (from the
-// window, Learn or a preset) is written once the settings have rested for a moment, so a drag
-// costs one write rather than hundreds. Message thread, but for the change notices.
-class StateKeeper : private juce::AudioProcessorListener, private juce::Timer
+// Keeps the state file in step with the live settings and the window's interface size: every
+// parameter change (from the window, Learn or a preset) and every new size is written once they
+// have rested for a moment, so a drag costs one write rather than hundreds. Message thread, but
+// for the change notices.
+class StateKeeper : private juce::AudioProcessorListener, private juce::ValueTree::Listener, private juce::Timer
 {
 public:
     StateKeeper (gate::GateProcessor& processor, juce::File file);
@@ -25,10 +26,12 @@ public:
 private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { markChanged(); }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void timerCallback() override;
 
     gate::GateProcessor& processor;
     const juce::File file;
+    juce::ValueTree state;
     std::atomic<bool> changed { false };
     bool failureReported = false;
 };

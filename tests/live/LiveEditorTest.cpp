@@ -248,4 +248,33 @@ TEST_F (LiveEditor, TheWindowDrivesTheGateAndItsSettingsOutliveIt)
     EXPECT_EQ (service->waitForExit (10.0), 0) << service->text();
     EXPECT_EQ (thresholdIn (state), kept);
 }
+
+// On a terminal the status line shows the levels beside the open window: live runs under
+// script(1), which gives it a terminal and copies what it writes there to the file.
+TEST_F (LiveEditor, TheStatusLineShowsLevelsBesideTheWindow)
+{
+    const auto speech = rig.file ("speech.wav");
+    ASSERT_TRUE (live::writeWav (speech, live::speechOverRoomTone (20.0, 0.5, 19.5)));
+    Program player ({ "pw-cat", "--playback", "--target", "test-mic", speech.getFullPathName().toStdString() },
+                    rig.file ("player.txt"));
+    juce::StringArray command;
+    for (const auto& argument : liveCommand (state, { "--editor" }))
+        command.add (juce::String (argument).quoted ('\''));
+    Program live ({ "script", "-qfc", command.joinIntoString (" ").toStdString(), "/dev/null" }, rig.file ("live-tty.txt"));
+    ASSERT_NE (findWindow(), 0ul) << live.text();
+
+    // Levels of the speech, not a word in their place: the input's loudest peak is above -40 dBFS.
+    const auto heard = Program::waitUntil (20.0, [&]
+    {
+        for (const auto& line : juce::StringArray::fromTokens (live.text(), "\r\n", {}))
+            if (const auto at = line.indexOf ("in "); at >= 0 && line.contains ("dBFS   out "))
+                if (const auto level = line.substring (at + 3).trim().upToFirstOccurrenceOf (" ", false, false);
+                    level.containsOnly ("-.0123456789") && level.getFloatValue() > -40.0f)
+                    return true;
+        return false;
+    });
+    EXPECT_TRUE (heard) << live.text();
+    live.signal (SIGINT);
+    EXPECT_TRUE (live.waitForExit (10.0).has_value());
+}
 } // namespace

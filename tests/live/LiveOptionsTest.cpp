@@ -135,3 +135,34 @@ TEST (LiveStateFile, SavesWholeFilesThatLoadBack)
     EXPECT_NEAR (restored->convertFrom0to1 (restored->getValue()), -52.5f, 0.01f);
     folder.deleteRecursively();
 }
+
+// The window's interface size and colour come back on the next start, a start from a named
+// preset too, which takes the settings from the preset and the window from the file.
+TEST (LiveStateFile, KeepsTheWindowsSizeAndColour)
+{
+    gate::GateProcessor saved;
+    saved.setUiScale (1.75f);
+    saved.getParameterTree().state.setProperty (strake::ids::umbraFinish, 0, nullptr);
+    auto* threshold = saved.getParameterTree().getParameter ("threshold");
+    threshold->setValueNotifyingHost (threshold->convertTo0to1 (-52.5f));
+    const auto file = scratchFile ("window.strakepreset", {});
+    ASSERT_TRUE (pallix::saveStateFile (saved, file));
+
+    gate::GateProcessor restarted;
+    ASSERT_FALSE (pallix::loadStateFile (restarted, file).has_value());
+    EXPECT_FLOAT_EQ (restarted.getUiScale(), 1.75f);
+    EXPECT_EQ ((int) restarted.getParameterTree().state[strake::ids::umbraFinish], 0);
+
+    gate::GateProcessor fromPreset;
+    auto* presetThreshold = fromPreset.getParameterTree().getParameter ("threshold");
+    const auto presetValue = presetThreshold->getValue();
+    pallix::loadWindowChoices (fromPreset, file);
+    EXPECT_FLOAT_EQ (fromPreset.getUiScale(), 1.75f);
+    EXPECT_EQ (presetThreshold->getValue(), presetValue);
+
+    // What an edited file holds there that is no size or colour is left out.
+    gate::GateProcessor edited;
+    pallix::loadWindowChoices (edited, scratchFile ("edited.strakepreset", "<SNAPSHOT uiScale=\"-2\" umbraFinish=\"purple\"/>"));
+    EXPECT_FLOAT_EQ (edited.getUiScale(), 1.0f);
+    EXPECT_FALSE (edited.getParameterTree().state.hasProperty (strake::ids::umbraFinish));
+}
