@@ -94,9 +94,15 @@ std::variant<AnalyzeOptions, Problem> AnalyzeCommand::parse (const juce::StringA
 int AnalyzeCommand::run (const AnalyzeOptions& options)
 {
     AudioFiles files;
-    auto found = BatchPlan::findInputs (options.inputs, files);
+    juce::StringArray skipped;
+    auto found = BatchPlan::findInputs (options.inputs, files, skipped);
     if (auto* problem = std::get_if<Problem> (&found))
         return ConsoleReport::fail (*problem);
+    // As a render does: every input not taken is named, and the rest are still analysed.
+    for (const auto& line : skipped)
+        ConsoleReport::error (line);
+    if (std::get<std::vector<RenderTask>> (found).empty())
+        return exitBadInput;
 
     gate::GateProcessor processor;
     const GateSetup setup (options.gate, false);
@@ -113,7 +119,7 @@ int AnalyzeCommand::run (const AnalyzeOptions& options)
     const auto text = options.json ? json (rows, choice) : table (rows, choice);
     std::fputs (text.toRawUTF8(), stdout);
     std::fflush (stdout);
-    return failures.isEmpty() ? exitOk : exitRenderFailed;
+    return ! failures.isEmpty() ? exitRenderFailed : skipped.isEmpty() ? exitOk : exitBadInput;
 }
 
 juce::String AnalyzeCommand::table (const std::vector<Row>& rows, const GateChoice& choice)

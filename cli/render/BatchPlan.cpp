@@ -75,11 +75,13 @@ std::variant<BatchPlan, Problem> BatchPlan::make (const RenderOptions& options, 
     return plan;
 }
 
-std::variant<std::vector<RenderTask>, Problem> BatchPlan::findInputs (const juce::StringArray& inputs, AudioFiles& files)
+std::variant<std::vector<RenderTask>, Problem> BatchPlan::findInputs (const juce::StringArray& inputs, AudioFiles& files,
+                                                                       juce::StringArray& skipped)
 {
     BatchPlan plan;
     if (auto problem = plan.addInputs (inputs, files))
         return *problem;
+    skipped = plan.skipped;
     return plan.tasks;
 }
 

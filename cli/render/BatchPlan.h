@@ -28,8 +28,10 @@ class BatchPlan
 {
 public:
     static std::variant<BatchPlan, Problem> make (const RenderOptions& options, AudioFiles& files);
-    // The inputs alone, folders expanded and every file checked, as a render would take them.
-    static std::variant<std::vector<RenderTask>, Problem> findInputs (const juce::StringArray& inputs, AudioFiles& files);
+    // The inputs alone, folders expanded and every file checked, as a render would take them;
+    // each one that will not be taken is named in `skipped`.
+    static std::variant<std::vector<RenderTask>, Problem> findInputs (const juce::StringArray& inputs, AudioFiles& files,
+                                                                      juce::StringArray& skipped);
 
     const std::vector<RenderTask>& getTasks() const noexcept { return tasks; }
     const juce::File& getKeyFile() const noexcept { return keyFile; }

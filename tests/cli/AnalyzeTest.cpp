@@ -544,6 +544,21 @@ TEST_F (AnalyzeCommandLine, TableAndJsonDescribeEveryFileOfAFolderTheSameWay)
             << lines[i + 1];
 }
 
+// An input analyze cannot take is named and the exit code says so, as render's would; the rest
+// are still analysed.
+TEST_F (AnalyzeCommandLine, AnInputItCannotTakeIsNamedAndTheRestAreAnalysed)
+{
+    const auto takes = file ("takes");
+    ASSERT_TRUE (takes.createDirectory().wasOk());
+    ASSERT_TRUE (writeAudioFile (takes.getChildFile ("a-speech.wav"), speechOverFloor (-55.0f, 9).audio, rate, 24));
+    ASSERT_TRUE (writeAudioFile (takes.getChildFile ("b-three.wav"), tone (1.0, 440.0, -12.0, 3), rate, 16));
+
+    const auto result = PallixCommand::run (folder, { "analyze", "takes" });
+    EXPECT_EQ (result.exitCode, 3) << result.output;
+    EXPECT_TRUE (result.output.contains ("b-three.wav has 3 channels")) << result.output;
+    EXPECT_TRUE (result.output.contains ("takes/a-speech.wav")) << result.output;
+}
+
 // A recording cut short (its header promising more than the file holds) is measured as far as it
 // goes, and the report says so, as render's line would.
 TEST_F (AnalyzeCommandLine, ATruncatedFileIsMeasuredAsFarAsItGoesWithAWarning)
