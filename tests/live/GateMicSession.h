@@ -69,36 +69,9 @@ protected:
                              const juce::AudioBuffer<float>& recorded, int searchFrom = 0, int glitches = 0)
     {
         ASSERT_GT (rendered.getNumSamples(), 0);
-        const auto offset = live::offsetOf (rendered, recorded, searchFrom);
-        ASSERT_TRUE (offset.has_value()) << "the gated speech is not in the recording";
-        ASSERT_LE (*offset + rendered.getNumSamples(), recorded.getNumSamples());
-
-        const auto piece = (int) (0.5 * live::rate);
-        auto failed = 0, shifts = 0, lag = *offset;
-        auto worstDb = -200.0;
-        for (int start = 0; start + piece <= rendered.getNumSamples(); start += piece)
-        {
-            const auto aligned = live::alignPiece (rendered, recorded, start, piece, lag);
-            const auto result = live::compare (input, rendered, recorded, aligned, start, piece);
-            const auto matches = result.decisionsDiffering == 0 && result.differenceDb < -50.0;
-            failed += matches ? 0 : 1;
-            if (matches && aligned != lag)
-                ++shifts;
-            if (matches)
-            {
-                lag = aligned;
-                worstDb = juce::jmax (worstDb, result.differenceDb);
-            }
-            if (! matches || aligned != *offset)
-                std::printf ("  at %.1f s: %d samples from the start's alignment, difference %.1f dB under the "
-                             "signal, %d gate decisions differ\n",
-                             start / live::rate, aligned - *offset, -result.differenceDb, result.decisionsDiffering);
-        }
-        std::printf ("live vs render: signal %.1f dBFS RMS; every half second that matches is at least %.1f dB under "
-                     "it; %d half seconds differ, the stream shifts %d times\n",
-                     live::rmsDb (rendered.getReadPointer (0), rendered.getNumSamples()), -worstDb, failed, shifts);
-        EXPECT_LE (failed, glitches);
-        EXPECT_LE (shifts, glitches > 0 ? 1 : 0);
+        const auto found = live::match ("live vs render", input, rendered, recorded, searchFrom);
+        EXPECT_LE ((int) found.differing.size(), glitches);
+        EXPECT_LE ((int) found.shifts.size(), glitches > 0 ? 1 : 0);
     }
 
     PipeWireRig rig;

@@ -2,8 +2,11 @@
 
 #include "support/AudioFiles.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <optional>
+#include <vector>
 
 // The audio the live tests play, record and compare.
 namespace live
@@ -164,4 +167,61 @@ inline Comparison compare (const juce::AudioBuffer<float>& input, const juce::Au
     }
     return result;
 }
+// The half seconds that differ, and those where the stream shifts: where they begin (in
+// seconds of the reference) and the recorded frames they were compared with.
+struct Piece
+{
+    double at;
+    juce::Range<int> recorded;
+};
+struct Match
+{
+    std::vector<Piece> differing, shifts;
+};
+
+// How `recorded` holds `reference` (`input` before it went through the gate, or itself): half a
+// second at a time, the same gate decisions and a difference far below the signal, at one
+// alignment throughout. Prints what differs.
+inline Match match (const char* what, const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& reference,
+                    const juce::AudioBuffer<float>& recorded, int searchFrom = 0)
+{
+    Match result;
+    const auto offset = offsetOf (reference, recorded, searchFrom);
+    if (! offset.has_value() || *offset + reference.getNumSamples() > recorded.getNumSamples())
+    {
+        ADD_FAILURE() << what << ": the speech is not in the recording";
+        return { { { 0.0, {} } }, {} };
+    }
+
+    const auto piece = (int) (0.5 * rate);
+    auto lag = *offset;
+    auto worstDb = -200.0;
+    for (int start = 0; start + piece <= reference.getNumSamples(); start += piece)
+    {
+        // Within three of the largest quanta: a stall may cost the graph two cycles.
+        const auto aligned = alignPiece (reference, recorded, start, piece, lag, 6144);
+        const auto compared = compare (input, reference, recorded, aligned, start, piece);
+        const auto matches = compared.decisionsDiffering == 0 && compared.differenceDb < -50.0;
+        const Piece here { start / rate, { aligned + start, aligned + start + piece } };
+        if (! matches)
+            result.differing.push_back (here);
+        else if (aligned != lag)
+            result.shifts.push_back ({ here.at, here.recorded.withStart (here.recorded.getStart() - piece) });
+        if (matches)
+        {
+            lag = aligned;
+            worstDb = juce::jmax (worstDb, compared.differenceDb);
+        }
+        if (! matches || aligned != *offset)
+            std::printf ("  at %.1f s: %d samples from the start's alignment, difference %.1f dB under the "
+                         "signal, %d gate decisions differ\n",
+                         start / rate, aligned - *offset, -compared.differenceDb, compared.decisionsDiffering);
+    }
+    std::printf ("%s: signal %.1f dBFS RMS; every half second that matches is at least %.1f dB under it; %d half "
+                 "seconds differ, the stream shifts %d times\n",
+                 what, rmsDb (reference.getReadPointer (0), reference.getNumSamples()), -worstDb,
+                 (int) result.differing.size(), (int) result.shifts.size());
+    return result;
+}
+
 } // namespace live

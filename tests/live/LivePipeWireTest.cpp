@@ -81,62 +81,6 @@ protected:
         return live::readWav (output);
     }
 
-    // The half seconds that differ, and those where the stream shifts: where they begin (in
-    // seconds of the reference) and the recorded frames they were compared with.
-    struct Piece
-    {
-        double at;
-        juce::Range<int> recorded;
-    };
-    struct Match
-    {
-        std::vector<Piece> differing, shifts;
-    };
-
-    // How `recorded` holds `reference` (`input` before it went through the gate, or itself): half a
-    // second at a time, the same gate decisions and a difference far below the signal, at one
-    // alignment throughout. Prints what differs.
-    static Match match (const char* what, const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& reference,
-                        const juce::AudioBuffer<float>& recorded)
-    {
-        Match result;
-        const auto offset = live::offsetOf (reference, recorded);
-        if (! offset.has_value() || *offset + reference.getNumSamples() > recorded.getNumSamples())
-        {
-            ADD_FAILURE() << what << ": the speech is not in the recording";
-            return { { { 0.0, {} } }, {} };
-        }
-
-        const auto piece = (int) (0.5 * live::rate);
-        auto lag = *offset;
-        auto worstDb = -200.0;
-        for (int start = 0; start + piece <= reference.getNumSamples(); start += piece)
-        {
-            // Within three of the largest quanta: a stall may cost the graph two cycles.
-            const auto aligned = live::alignPiece (reference, recorded, start, piece, lag, 6144);
-            const auto compared = live::compare (input, reference, recorded, aligned, start, piece);
-            const auto matches = compared.decisionsDiffering == 0 && compared.differenceDb < -50.0;
-            const Piece here { start / live::rate, { aligned + start, aligned + start + piece } };
-            if (! matches)
-                result.differing.push_back (here);
-            else if (aligned != lag)
-                result.shifts.push_back ({ here.at, here.recorded.withStart (here.recorded.getStart() - piece) });
-            if (matches)
-            {
-                lag = aligned;
-                worstDb = juce::jmax (worstDb, compared.differenceDb);
-            }
-            if (! matches || aligned != *offset)
-                std::printf ("  at %.1f s: %d samples from the start's alignment, difference %.1f dB under the "
-                             "signal, %d gate decisions differ\n",
-                             start / live::rate, aligned - *offset, -compared.differenceDb, compared.decisionsDiffering);
-        }
-        std::printf ("%s: signal %.1f dBFS RMS; every half second that matches is at least %.1f dB under it; %d half "
-                     "seconds differ, the stream shifts %d times\n",
-                     what, live::rmsDb (reference.getReadPointer (0), reference.getNumSamples()), -worstDb,
-                     (int) result.differing.size(), (int) result.shifts.size());
-        return result;
-    }
 
     // What was played, from a tenth of a second of the silence before it to one after it; and
     // where in that the played audio begins, in seconds.
@@ -169,12 +113,12 @@ protected:
                                 const std::vector<std::string>& options, juce::Range<double> quantumChange = {})
     {
         // The machine's part, reported only: how the microphone holds what was played.
-        match ("microphone vs played", played, played, recording.microphone);
+        live::match ("microphone vs played", played, played, recording.microphone);
 
         const auto [microphone, leadIn] = playedPart (recording.microphone);
         const auto rendered = render (writeInput ("microphone.wav", microphone), options);
         ASSERT_GT (rendered.getNumSamples(), 0);
-        const auto gated = match ("live vs render", microphone, rendered, recording.gated);
+        const auto gated = live::match ("live vs render", microphone, rendered, recording.gated);
 
         // Around the change, give or take the few quanta between handing audio to the graph and its playing.
         const auto changing = quantumChange.isEmpty() ? juce::Range<double>() : (quantumChange + leadIn).expanded (0.1);
