@@ -181,9 +181,11 @@ struct Match
 
 // How `recorded` holds `reference` (`input` before it went through the gate, or itself): half a
 // second at a time, the same gate decisions and a difference far below the signal, at one
-// alignment throughout. Prints what differs.
+// alignment throughout. Prints what differs. Each half second is looked for within `reach`
+// samples of the last that matched; by default three of the largest quanta, as a stall may cost
+// the graph two cycles.
 inline Match match (const char* what, const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& reference,
-                    const juce::AudioBuffer<float>& recorded, int searchFrom = 0)
+                    const juce::AudioBuffer<float>& recorded, int searchFrom = 0, int reach = 6144)
 {
     Match result;
     const auto offset = offsetOf (reference, recorded, searchFrom);
@@ -198,8 +200,7 @@ inline Match match (const char* what, const juce::AudioBuffer<float>& input, con
     auto worstDb = -200.0;
     for (int start = 0; start + piece <= reference.getNumSamples(); start += piece)
     {
-        // Within three of the largest quanta: a stall may cost the graph two cycles.
-        const auto aligned = alignPiece (reference, recorded, start, piece, lag, 6144);
+        const auto aligned = alignPiece (reference, recorded, start, piece, lag, reach);
         const auto compared = compare (input, reference, recorded, aligned, start, piece);
         const auto matches = compared.decisionsDiffering == 0 && compared.differenceDb < -50.0;
         const Piece here { start / rate, { aligned + start, aligned + start + piece } };

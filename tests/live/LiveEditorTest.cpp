@@ -180,27 +180,15 @@ protected:
             EXPECT_NEAR (live::rmsDb (recorded.getReadPointer (0, from), length),
                          live::rmsDb (input.getReadPointer (0, (int) (0.1 * live::rate)), length), 1.0);
         }
-        const auto piece = (int) (0.5 * live::rate);
-        auto lag = *offset, failed = 0;
         // Not the last half second: with the gate open on the room tone, the live gate's lookahead
-        // hears the silence after the file, where the render's ends with the file.
-        for (int start = 0; start + 2 * piece <= rendered.getNumSamples(); start += piece)
-        {
-            // A piece that misses keeps the last good alignment, so one lost cycle costs one piece;
-            // the search reaches a quarter second, as far as a recorder that lost cycles may shift.
-            const auto aligned = live::alignPiece (rendered, recorded, start, piece, lag, (int) (0.25 * live::rate));
-            const auto result = live::compare (input, rendered, recorded, aligned, start, piece);
-            if (result.decisionsDiffering == 0 && result.differenceDb < -50.0)
-                lag = aligned;
-            else
-            {
-                ++failed;
-                std::printf ("  at %.1f s: difference %.1f dB under the signal, %d gate decisions differ\n",
-                             start / live::rate, -result.differenceDb, result.decisionsDiffering);
-            }
-        }
+        // hears the silence after the file, where the render's ends with the file. The search
+        // reaches a quarter second, as far as a recorder that lost cycles may shift.
+        juce::AudioBuffer<float> compared;
+        compared.makeCopyOf (rendered);
+        compared.setSize (rendered.getNumChannels(), rendered.getNumSamples() - (int) (0.5 * live::rate), true);
+        const auto found = live::match (name.toRawUTF8(), input, compared, recorded, 0, (int) (0.25 * live::rate));
         // One half second may miss it where the busy machine cost the graph a cycle.
-        EXPECT_LE (failed, 1) << name << ": the Gate Mic does not carry the render at threshold " << thresholdDb;
+        EXPECT_LE ((int) found.differing.size(), 1) << name << ": the Gate Mic does not carry the render at threshold " << thresholdDb;
     }
 
     PipeWireRig rig;
