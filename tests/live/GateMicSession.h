@@ -1,7 +1,6 @@
 #pragma once
 
-#include "live/LiveAudio.h"
-#include "live/PipeWireRig.h"
+#include "live/GateMicCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +53,7 @@ protected:
 
     juce::AudioBuffer<float> render (const juce::File& input, const std::vector<std::string>& options)
     {
-        const auto output = rig.file ("rendered-" + input.getFileName());
-        std::vector<std::string> command { PALLIX_CLI, "render", input.getFullPathName().toStdString(), "-o",
-                                           output.getFullPathName().toStdString(), "--overwrite" };
-        command.insert (command.end(), options.begin(), options.end());
-        rig.run (command);
-        return live::readWav (output);
+        return GateMicCheck::render (rig, input, options);
     }
 
     // The recording holds the render of `input` (from `searchFrom` on): in every half second the

@@ -1,5 +1,4 @@
-#include "live/LiveAudio.h"
-#include "live/PipeWireRig.h"
+#include "live/GateMicCheck.h"
 
 #include "gate/GateProcessor.h"
 #include "gate/editor/GateScreen.h"
@@ -146,52 +145,26 @@ protected:
     }
 
     // Plays speech over room tone into the microphone and checks that the Gate Mic carried what
-    // `pallix render` makes of it with the threshold at `thresholdDb`; with `roomPasses`, that the
-    // room tone before the speech came through at its level.
-    void expectGatedAt (float thresholdDb, const juce::String& name, bool roomPasses)
+    // `pallix render` makes of it with the threshold at `thresholdDb`, and that the room tone
+    // before the speech came through at its level.
+    void expectRoomPassesAt (float thresholdDb)
     {
         const auto input = live::speechOverRoomTone (4.0, 0.5, 3.5);
-        const auto file = rig.file (name + ".wav");
-        ASSERT_TRUE (live::writeWav (file, input));
-        const auto recording = rig.file (name + "-recorded.wav");
-        Program recorder ({ "pw-record", "--target", "pallix-gate-mic", "--format", "f32", "--rate", "48000", "--channels",
-                            "2", recording.getFullPathName().toStdString() },
-                          rig.file (name + "-pw-record.txt"));
-        ASSERT_TRUE (Program::waitUntil (10.0, [&] { return recording.getSize() > 48000; })) << recorder.text();
-        rig.run ({ "pw-cat", "--playback", "--target", "test-mic", file.getFullPathName().toStdString() });
-        juce::Thread::sleep (300);
-        recorder.signal (SIGINT);
-        ASSERT_TRUE (recorder.waitForExit (10.0).has_value());
-        const auto recorded = live::readWav (recording);
+        check.startRecording();
+        check.play (input);
+        const auto recording = check.stopRecording();
+        check.expectGatedAsRendered (input, recording,
+                                     { "--preset", "Init", "--set", "threshold=" + juce::String (thresholdDb, 2).toStdString() });
 
-        const auto output = rig.file (name + "-rendered.wav");
-        rig.run ({ PALLIX_CLI, "render", file.getFullPathName().toStdString(), "-o", output.getFullPathName().toStdString(),
-                   "--overwrite", "--preset", "Init", "--set", "threshold=" + juce::String (thresholdDb, 2).toStdString() });
-        const auto rendered = live::readWav (output);
-        ASSERT_GT (rendered.getNumSamples(), 0);
-
-        const auto offset = live::offsetOf (rendered, recorded);
-        ASSERT_TRUE (offset.has_value()) << "the gated speech is not in the recording";
-        if (roomPasses)
-        {
-            const auto from = *offset + (int) (0.1 * live::rate), length = (int) (0.3 * live::rate);
-            ASSERT_GE (from, 0);
-            ASSERT_LE (from + length, recorded.getNumSamples());
-            EXPECT_NEAR (live::rmsDb (recorded.getReadPointer (0, from), length),
-                         live::rmsDb (input.getReadPointer (0, (int) (0.1 * live::rate)), length), 1.0);
-        }
-        // Not the last half second: with the gate open on the room tone, the live gate's lookahead
-        // hears the silence after the file, where the render's ends with the file. The search
-        // reaches a quarter second, as far as a recorder that lost cycles may shift.
-        juce::AudioBuffer<float> compared;
-        compared.makeCopyOf (rendered);
-        compared.setSize (rendered.getNumChannels(), rendered.getNumSamples() - (int) (0.5 * live::rate), true);
-        const auto found = live::match (name.toRawUTF8(), input, compared, recorded, 0, (int) (0.25 * live::rate));
-        // One half second may miss it where the busy machine cost the graph a cycle.
-        EXPECT_LE ((int) found.differing.size(), 1) << name << ": the Gate Mic does not carry the render at threshold " << thresholdDb;
+        const auto [gated, leadIn] = GateMicCheck::playedPart (recording.gated);
+        const auto from = (int) ((leadIn + 0.1) * live::rate), length = (int) (0.3 * live::rate);
+        ASSERT_LE (from + length, gated.getNumSamples());
+        EXPECT_NEAR (live::rmsDb (gated.getReadPointer (0, from), length),
+                     live::rmsDb (input.getReadPointer (0, (int) (0.1 * live::rate)), length), 1.0);
     }
 
     PipeWireRig rig;
+    GateMicCheck check { rig };
     juce::File state;
 };
 
@@ -208,7 +181,7 @@ TEST_F (LiveEditor, TheWindowDrivesTheGateAndItsSettingsOutliveIt)
     std::optional<float> kept;
     ASSERT_TRUE (Program::waitUntil (10.0, [&] { return (kept = thresholdIn (state)) && *kept < -60.0f; }))
         << "the state file does not hold the dragged threshold: " << state.loadFileAsString();
-    expectGatedAt (*kept, "dragged", true);
+    expectRoomPassesAt (*kept);
 
     // The window manager's close request: the nodes go, the exit code is 0, the file stays whole.
     ASSERT_TRUE (requestClose (window));
@@ -219,7 +192,7 @@ TEST_F (LiveEditor, TheWindowDrivesTheGateAndItsSettingsOutliveIt)
 
     // The next start, here without the window as the service runs, begins where the window left off.
     auto service = startLive ({}, "live-service.txt");
-    expectGatedAt (*kept, "restarted", true);
+    expectRoomPassesAt (*kept);
 
     // A second Gate Mic is refused at once, naming the one that runs, and makes no node.
     Program second (liveCommand (state, { "--editor" }), rig.file ("live-second.txt"));

@@ -1,7 +1,4 @@
-#include "live/LiveAudio.h"
-#include "live/PipeWireRig.h"
-#include "live/StallWatch.h"
-#include "live/TestStream.h"
+#include "live/GateMicCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -34,129 +31,17 @@ protected:
         return live;
     }
 
-    // The microphone (what our node is given) and "Pallix Gate Mic" (what it sends), side by side.
-    struct Recording
-    {
-        juce::AudioBuffer<float> microphone, gated;
-    };
-
-    // Records both until stopRecording(); returns once audio arrives.
-    void startRecording()
-    {
-        microphoneRecorder = TestStream::record ("test-mic", true, 2, 60.0);
-        gatedRecorder = TestStream::record ("pallix-gate-mic", false, 2, 60.0);
-        EXPECT_TRUE (Program::waitUntil (10.0, [&] {
-            return microphoneRecorder->frames() > 12000 && gatedRecorder->frames() > 12000;
-        })) << "nothing to record";
-    }
-
-    Recording stopRecording()
-    {
-        juce::Thread::sleep (300); // the lookahead's tail and a few quanta
-        return { microphoneRecorder->stop(), gatedRecorder->stop() };
-    }
-
-    juce::File writeInput (const juce::String& name, const juce::AudioBuffer<float>& audio)
-    {
-        const auto file = rig.file (name);
-        EXPECT_TRUE (live::writeWav (file, audio));
-        return file;
-    }
-
-    // Plays into the microphone to the end.
-    void play (const juce::AudioBuffer<float>& audio) { finishPlaying (*TestStream::play ("test-mic", audio)); }
-
-    void finishPlaying (const TestStream& player)
-    {
-        EXPECT_TRUE (Program::waitUntil (30.0, [&] { return player.finished(); })) << "played " << player.frames();
-    }
-
-    juce::AudioBuffer<float> render (const juce::File& input, const std::vector<std::string>& options)
-    {
-        const auto output = rig.file ("rendered-" + input.getFileName());
-        std::vector<std::string> command { PALLIX_CLI, "render", input.getFullPathName().toStdString(), "-o",
-                                           output.getFullPathName().toStdString(), "--overwrite" };
-        command.insert (command.end(), options.begin(), options.end());
-        rig.run (command);
-        return live::readWav (output);
-    }
-
-
-    // What was played, from a tenth of a second of the silence before it to one after it; and
-    // where in that the played audio begins, in seconds.
-    static std::pair<juce::AudioBuffer<float>, double> playedPart (const juce::AudioBuffer<float>& recorded)
-    {
-        auto first = recorded.getNumSamples(), last = 0;
-        for (int c = 0; c < recorded.getNumChannels(); ++c)
-            for (int i = 0; i < recorded.getNumSamples(); ++i)
-                if (recorded.getSample (c, i) != 0.0f)
-                {
-                    first = juce::jmin (first, i);
-                    last = juce::jmax (last, i);
-                }
-        const auto margin = (int) (0.1 * live::rate);
-        const auto start = juce::jmax (0, first - margin), end = juce::jmin (recorded.getNumSamples(), last + margin);
-        juce::AudioBuffer<float> part (recorded.getNumChannels(), juce::jmax (0, end - start));
-        for (int c = 0; c < recorded.getNumChannels(); ++c)
-            part.copyFrom (c, 0, recorded, c, start, part.getNumSamples());
-        return { part, (first - start) / live::rate };
-    }
-
-    // Our node sends the render of what it is given. It is judged against the render of the
-    // microphone as recorded beside it: audio the player or the graph lost on the way to the
-    // microphone is missing from both. A half second of the gated recording may still differ, or
-    // the stream shift, where the machine stalled the real-time threads while the graph carried
-    // it, and (`quantumChange`, seconds into what was played) where the quantum changed: PipeWire's
-    // own streams shift the audio there, with or without our node (pw-loopback in its place does
-    // the same). Anywhere else, a difference is our node's.
-    void expectGatedAsRendered (const juce::AudioBuffer<float>& played, const Recording& recording,
-                                const std::vector<std::string>& options, juce::Range<double> quantumChange = {})
-    {
-        // The machine's part, reported only: how the microphone holds what was played.
-        live::match ("microphone vs played", played, played, recording.microphone);
-
-        const auto [microphone, leadIn] = playedPart (recording.microphone);
-        const auto rendered = render (writeInput ("microphone.wav", microphone), options);
-        ASSERT_GT (rendered.getNumSamples(), 0);
-        const auto gated = live::match ("live vs render", microphone, rendered, recording.gated);
-
-        // Around the change, give or take the few quanta between handing audio to the graph and its playing.
-        const auto changing = quantumChange.isEmpty() ? juce::Range<double>() : (quantumChange + leadIn).expanded (0.1);
-        // From the cycle before the piece's first frame reached the recorder to the one after its last.
-        const auto machineStalled = [&] (juce::Range<int> frames) {
-            const auto from = gatedRecorder->timeOf (frames.getStart()), to = gatedRecorder->timeOf (frames.getEnd() - 1);
-            return to > 0.0 && stalls.stalledDuring ({ from - 0.1, to + 0.1 });
-        };
-        auto shiftsAtTheChange = 0;
-        for (const auto& piece : gated.differing)
-        {
-            const auto excused = changing.intersects ({ piece.at, piece.at + 0.5 }) || machineStalled (piece.recorded);
-            std::printf ("  the half second at %.1f s differs %s\n", piece.at,
-                         changing.intersects ({ piece.at, piece.at + 0.5 }) ? "where the quantum changed"
-                         : excused ? "while the machine stalled" : "for no reason but our node");
-            EXPECT_TRUE (excused) << "live and render differ at " << piece.at << " s";
-        }
-        for (const auto& piece : gated.shifts)
-            if (! changing.intersects ({ piece.at - 0.5, piece.at + 0.5 }) && ! machineStalled (piece.recorded))
-                ADD_FAILURE() << "the live stream shifts at " << piece.at << " s";
-            else if (! machineStalled (piece.recorded))
-                ++shiftsAtTheChange;
-        EXPECT_LE (shiftsAtTheChange, 1);
-        std::printf ("the machine stalled real-time threads %d times in this test\n", stalls.stallCount());
-    }
-
     PipeWireRig rig;
-    StallWatch stalls;
-    std::unique_ptr<TestStream> microphoneRecorder, gatedRecorder;
+    GateMicCheck check { rig };
 };
 
 TEST_F (LivePipeWire, CarriesTheSameAudioAsTheRenderer)
 {
     const auto input = live::speechOverRoomTone (4.0, 0.5, 3.5);
     auto live = startLive (settings);
-    startRecording();
-    play (input);
-    expectGatedAsRendered (input, stopRecording(), settings);
+    check.startRecording();
+    check.play (input);
+    check.expectGatedAsRendered (input, check.stopRecording(), settings);
 
     // The lookahead is reported as the source's latency.
     const auto lookahead = live->text().fromFirstOccurrenceOf ("lookahead ", false, false).getIntValue();
@@ -185,7 +70,7 @@ TEST_F (LivePipeWire, FollowsAQuantumChangeWithoutAGlitch)
     rig.run ({ "pw-metadata", "-n", "settings", "0", "clock.force-quantum", "256" });
     const auto input = live::speechOverRoomTone (4.0, 0.5, 3.5);
     auto live = startLive (settings);
-    startRecording();
+    check.startRecording();
 
     const auto player = TestStream::play ("test-mic", input);
     juce::Thread::sleep (1800);
@@ -193,8 +78,8 @@ TEST_F (LivePipeWire, FollowsAQuantumChangeWithoutAGlitch)
     const auto handedBefore = player->frames();
     rig.run ({ "pw-metadata", "-n", "settings", "0", "clock.force-quantum", "1024" });
     const juce::Range<double> change (handedBefore / live::rate, player->frames() / live::rate);
-    finishPlaying (*player);
-    expectGatedAsRendered (input, stopRecording(), settings, change);
+    check.finishPlaying (*player);
+    check.expectGatedAsRendered (input, check.stopRecording(), settings, change);
     live->signal (SIGINT);
     EXPECT_EQ (live->waitForExit (10.0), 0);
 }
@@ -208,9 +93,9 @@ TEST_F (LivePipeWire, WaitsForALostSourceAndCarriesOnWhenItReturns)
     ASSERT_TRUE (live->waitForText ("source lost", 10.0)) << live->text();
     ASSERT_TRUE (rig.createMicrophone ("test-mic"));
     ASSERT_TRUE (live->waitForText ("source back", 10.0)) << live->text();
-    startRecording();
-    play (input);
-    expectGatedAsRendered (input, stopRecording(), settings);
+    check.startRecording();
+    check.play (input);
+    check.expectGatedAsRendered (input, check.stopRecording(), settings);
 
     live->signal (SIGINT);
     EXPECT_EQ (live->waitForExit (10.0), 0);
@@ -251,7 +136,7 @@ TEST_F (LivePipeWire, LearnsAThresholdThatGatesTheRoom)
     const auto material = live::speechOverRoomTone (5.5, 2.5, 5.5, -50.0f, 7);
     auto live = startLive ({ "--learn", "2", "--preset", "Init" });
     ASSERT_TRUE (live->waitForText ("learn: quiet", 5.0)) << live->text();
-    play (material);
+    check.play (material);
     ASSERT_TRUE (live->waitForText ("learn: threshold", 10.0)) << live->text();
 
     const auto line = live->text().fromFirstOccurrenceOf ("learn: threshold ", false, false);
@@ -265,9 +150,9 @@ TEST_F (LivePipeWire, LearnsAThresholdThatGatesTheRoom)
 
     // The settings it chose gate the room and pass the speech, as a render with them does.
     const auto input = live::speechOverRoomTone (4.0, 0.5, 3.5, -50.0f, 8);
-    startRecording();
-    play (input);
-    expectGatedAsRendered (input, stopRecording(),
+    check.startRecording();
+    check.play (input);
+    check.expectGatedAsRendered (input, check.stopRecording(),
                            { "--preset", "Init", "--set", "threshold=" + juce::String (threshold, 1).toStdString(), "--set",
                              "hysteresis=" + juce::String (hysteresis, 1).toStdString(), "--set",
                              "range=" + juce::String (range, 1).toStdString() });
