@@ -130,9 +130,10 @@ bool GainComputer::processBlock (const float* keyPeaks, const float* envelope, i
             j = opensAt;
         }
 
-        // A newer peak at the hold level before the countdown ends refills the hold.
+        // A newer peak at the hold level refills the hold, up to and including the sample the
+        // countdown would end on: the window already holds that sample's peak.
         const auto searchEnd = std::min (closesAt, numSamples);
-        const auto refill = vec::lastAtOrAbove (keyPeaks, j, searchEnd, holdLevel);
+        const auto refill = vec::lastAtOrAbove (keyPeaks, j, std::min (closesAt + 1, numSamples), holdLevel);
         if (refill >= j)
         {
             openRun (j, refill + 1, envelope, gains, openFlags, steady);
