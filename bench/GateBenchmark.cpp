@@ -83,8 +83,8 @@ void Defaults (benchmark::State& state)
 }
 
 // The common state of a mixing session: Defaults with no editor, once the screen's queues have
-// filled (after about 17 s) and the gate has stopped feeding them. What
-// bench/callgrind-fixed-cost.sh counts.
+// filled (after about 17 s) and the output meter its unread limit (about 11 s), and the gate
+// has stopped feeding both. What bench/callgrind-fixed-cost.sh counts.
 void Steady (benchmark::State& state)
 {
     Session session (false, (int) state.range (0));
@@ -96,6 +96,9 @@ void Steady (benchmark::State& state)
     while (feed.stateQueue.push (0))
     {
     }
+    const auto& unheard = session.input;
+    for (int i = 0; i < strake::LevelMeterSource::unreadLimit; i += unheard.getNumSamples())
+        session.processor.getOutputMeter().addBlock (unheard.getArrayOfReadPointers(), 2, unheard.getNumSamples());
     run (state, session);
 }
 

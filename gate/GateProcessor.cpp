@@ -356,9 +356,11 @@ void GateProcessor::delayAndApplyGain (Chunk& chunk, float* const* audio, int ch
         auto* y = delayed[c];
         if (! listening && constantGain)
         {
+            // An open gate at unity passes the delayed audio as it is.
             const auto gain = chunk.wetGain[0];
-            for (int j = 0; j < count; ++j)
-                y[j] *= gain;
+            if (gain != 1.0f)
+                for (int j = 0; j < count; ++j)
+                    y[j] *= gain;
             continue;
         }
 

@@ -90,6 +90,16 @@ bool GainComputer::processBlock (const float* keyPeaks, const float* envelope, i
     // Sample indices relative to the chunk; peaks before it are negative, and a level the
     // window never reached is older than any window. The window is searched only for what the
     // chunk's path needs: an open gate that stays open never asks when it could have opened.
+    // The usual chunk of an open gate: every peak refills the hold, so it stays open throughout
+    // and nothing needs finding, neither in the window nor in the chunk.
+    if (open && numSamples > 0 && vec::smallest (keyPeaks, numSamples, holdLevel) >= holdLevel)
+    {
+        auto steady = true;
+        openRun (0, numSamples, envelope, gains, openFlags, steady);
+        holdCounter = holdSamples;
+        return steady;
+    }
+
     constexpr int never = std::numeric_limits<int>::min() / 2, unknown = std::numeric_limits<int>::max();
     auto lastOpening = unknown, lastHolding = unknown;
     const auto newestBefore = [&window] (int& newest, float level) {
@@ -130,9 +140,10 @@ bool GainComputer::processBlock (const float* keyPeaks, const float* envelope, i
             j = opensAt;
         }
 
-        // A newer peak at the hold level before the countdown ends refills the hold.
+        // A newer peak at the hold level refills the hold, up to and including the sample the
+        // countdown would end on: the window already holds that sample's peak.
         const auto searchEnd = std::min (closesAt, numSamples);
-        const auto refill = vec::lastAtOrAbove (keyPeaks, j, searchEnd, holdLevel);
+        const auto refill = vec::lastAtOrAbove (keyPeaks, j, std::min (closesAt + 1, numSamples), holdLevel);
         if (refill >= j)
         {
             openRun (j, refill + 1, envelope, gains, openFlags, steady);

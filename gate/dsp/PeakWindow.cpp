@@ -8,6 +8,10 @@
 #include <cmath>
 #include <limits>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <xmmintrin.h>
+#endif
+
 namespace gate
 {
 void PeakWindow::prepare (double sampleRate)
@@ -49,16 +53,27 @@ void PeakWindow::pushBlock (const float* newValues, int numValues) noexcept
     auto* const order = entering.data();
     int numEntering = 0;
     auto best = -std::numeric_limits<float>::infinity();
-    for (int i = numValues - 1; i >= oldestKept; --i)
-    {
-        if (newValues[i] > best)
-        {
-            best = newValues[i];
-            order[numEntering++] = i;
-            if (best == runLargest)
-                break;
-        }
-    }
+    // Whether value i enters, and the walk may end there.
+    const auto entersLast = [&] (int i) {
+        if (newValues[i] <= best)
+            return false;
+        best = newValues[i];
+        order[numEntering++] = i;
+        return best == runLargest;
+    };
+
+    auto i = numValues - 1;
+    auto ended = false;
+#if JUCE_USE_SSE_INTRINSICS
+    // Four at a time: the best only grows, so a group with nothing above it holds no entry,
+    // and most groups of a noisy run are passed over in one comparison.
+    for (; ! ended && i - 3 >= oldestKept; i -= 4)
+        if (_mm_movemask_ps (_mm_cmpgt_ps (_mm_loadu_ps (newValues + i - 3), _mm_set1_ps (best))) != 0)
+            for (int k = i; k > i - 4 && ! ended; --k)
+                ended = entersLast (k);
+#endif
+    for (; ! ended && i >= oldestKept; --i)
+        ended = entersLast (i);
 
     while (count > 0 && v[(head + count - 1) & mask] <= best)
         --count;

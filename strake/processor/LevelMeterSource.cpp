@@ -77,7 +77,8 @@ void measure (const float* const* channels, int numSamples, float* peaks, float*
 
 void LevelMeterSource::addBlock (const float* const* channels, int channelCount, int numSamples) noexcept
 {
-    if (numSamples < 1)
+    // Unread for long: nobody will see these samples, so the pass and the shared writes go.
+    if (numSamples < 1 || count[0].load (std::memory_order_relaxed) >= unreadLimit)
         return;
 
     const auto measured = std::min (channelCount, 2);
@@ -119,6 +120,8 @@ LevelMeterSource::Reading LevelMeterSource::read() noexcept
         reading.count[c] = count[c].exchange (0);
     }
     reading.numChannels = numChannels.load();
+    if (reading.count[0] >= unreadLimit)
+        return { {}, {}, {}, reading.numChannels };
     return reading;
 }
 } // namespace strake

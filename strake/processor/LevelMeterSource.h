@@ -5,10 +5,15 @@
 namespace strake
 {
 // Lock-free meter data: the audio thread accumulates, the editor takes each field by
-// exchange, so every sample is counted exactly once whatever the refresh rate.
+// exchange, so every sample is counted exactly once whatever the refresh rate. With no reader
+// (no editor open) the meter stops measuring once it holds unreadLimit samples, and the
+// first read after that gets nothing: what it held is seconds old.
 class LevelMeterSource
 {
 public:
+    // About 11 s at 48 kHz; a reader takes the meter's samples many times a second.
+    static constexpr int unreadLimit = 1 << 19;
+
     struct Reading
     {
         float peak[2] {};

@@ -147,6 +147,31 @@ TEST (GainComputer, HysteresisHoldsTheGateOpenBetweenCloseLineAndThreshold)
     }
 }
 
+// A peak between the close line and the threshold on the very sample the hold runs out keeps
+// the gate open; the chunk path must see it whether that sample starts a block or sits inside one.
+TEST (GainComputer, APeakOnTheSampleTheHoldRunsOutRefillsIt)
+{
+    auto settings = settingsFor (Style::classic);
+    settings.threshold = -20.0f;
+    settings.hysteresis = 6.0f;
+    settings.holdMs = 10.0f; // with the window, the gate closes 441 samples after the last peak
+
+    const auto level = [] (float db) { return std::pow (10.0f, db / 20.0f); };
+    constexpr int lastLoudPeak = 999, expiry = lastLoudPeak + 441;
+    std::vector<float> key (lastLoudPeak + 1, level (-10.0f));
+    key.resize (3000, 0.0f);
+    key[expiry] = level (-23.0f);
+
+    // 1 is the per-sample path; 160 starts a block on the expiry sample, 1441 ends one there.
+    for (const auto blockSize : { 1, 100, 160, 256, 1441 })
+    {
+        const auto open = Detector (settings).run (key, blockSize);
+        const auto closed = std::find (open.begin(), open.end(), 0);
+        EXPECT_EQ (closed - open.begin(), expiry + 441) << "blocks of " << blockSize;
+        EXPECT_EQ (std::count (closed, open.end(), 1), 0) << "blocks of " << blockSize;
+    }
+}
+
 TEST (GainComputer, AutoReleaseGrowsWithTheTimeTheGateStayedOpen)
 {
     struct Case

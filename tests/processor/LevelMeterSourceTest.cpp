@@ -45,3 +45,31 @@ TEST (LevelMeterSource, PeakEnergyAndCountMatchAPlainCountForEveryBlockLength)
             EXPECT_EQ (reading.numChannels, 2) << where;
         }
 }
+
+// No editor reading it: the meter stops once it holds its limit, and the seconds-old holding is
+// not shown when a reader comes back; a meter read in time never stops.
+TEST (LevelMeterSource, AnUnreadMeterStopsAtItsLimitAndDropsWhatItHeld)
+{
+    constexpr int length = 512;
+    std::vector<float> quiet ((size_t) length, 0.25f), loud ((size_t) length, 0.9f);
+    const float* quietChannels[] = { quiet.data(), quiet.data() };
+    const float* loudChannels[] = { loud.data(), loud.data() };
+
+    strake::LevelMeterSource meter;
+    for (int i = 0; i < strake::LevelMeterSource::unreadLimit / length - 1; ++i)
+        meter.addBlock (quietChannels, 2, length);
+    EXPECT_EQ (meter.read().count[0], strake::LevelMeterSource::unreadLimit - length);
+
+    for (int i = 0; i < strake::LevelMeterSource::unreadLimit / length; ++i)
+        meter.addBlock (quietChannels, 2, length);
+    meter.addBlock (loudChannels, 2, length);
+    const auto stale = meter.read();
+    EXPECT_EQ (stale.count[0], 0);
+    EXPECT_EQ (stale.peak[0], 0.0f);
+    EXPECT_EQ (stale.numChannels, 2);
+
+    meter.addBlock (loudChannels, 2, length);
+    const auto fresh = meter.read();
+    EXPECT_EQ (fresh.count[0], length);
+    EXPECT_EQ (fresh.peak[1], 0.9f);
+}
