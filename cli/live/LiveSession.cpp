@@ -29,6 +29,9 @@ LiveSession::LiveSession (gate::GateProcessor& p, PipeWireConnection& c, GraphDi
       node (c, bridge, *this, setup.channels)
 {
     processor.addListener (this);
+    // Our look hands the audio thread's latency changes over instead of JUCE's 30 ms timer,
+    // whose thread and the message thread it wakes would cost as much as the gate itself.
+    processor.getLatencyReporter().deliverWhenAsked();
 }
 
 LiveSession::~LiveSession()
@@ -132,7 +135,7 @@ void LiveSession::watch()
         followNamedSource();
     showStatus();
 
-    if (formatIsPending() || (started && learningIsDue()) || noticeDue)
+    if (formatIsPending() || (started && learningIsDue()) || noticeDue || processor.getLatencyReporter().hasPending())
         triggerAsyncUpdate();
 }
 
@@ -152,6 +155,7 @@ void LiveSession::handleAsyncUpdate()
     if (stopping)
         return;
     prepareForFormat();
+    processor.getLatencyReporter().deliverPending();
     if (started && learningIsDue())
         updateLearning();
     if (noticeDue && window != nullptr)

@@ -20,8 +20,9 @@ namespace pallix
 //
 // A watch on PipeWire's loop looks at the session ten times a second: it follows the source,
 // publishes the latency, keeps the status line and stops on a signal. It wakes the message
-// thread only for what belongs there (preparing the gate, learning, the window's notice), so a
-// running Gate Mic without them costs one wake-up per look beside its audio.
+// thread only for what belongs there (preparing the gate, learning, the window's notice, a
+// latency the audio thread found), so a running Gate Mic without them costs one wake-up per
+// look beside its audio, and JUCE's message thread sleeps.
 class LiveSession : private GateNode::Listener, private juce::AudioProcessorListener, private juce::AsyncUpdater
 {
 public:

@@ -6,7 +6,10 @@ namespace strake
 LatencyReporter::LatencyReporter (juce::AudioProcessor& processorToReport) : processor (processorToReport)
 {
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        handingOver.store (true);
         startTimer (30);
+    }
 }
 
 LatencyReporter::~LatencyReporter()
@@ -16,7 +19,7 @@ LatencyReporter::~LatencyReporter()
 
 void LatencyReporter::report (int samples, bool whilePreparing)
 {
-    if (whilePreparing || isMessageThread() || processor.isNonRealtime() || ! isTimerRunning())
+    if (whilePreparing || isMessageThread() || processor.isNonRealtime() || ! handingOver.load())
     {
         pending.store (-1);
         processor.setLatencySamples (samples);
@@ -25,7 +28,13 @@ void LatencyReporter::report (int samples, bool whilePreparing)
     pending.store (samples);
 }
 
-void LatencyReporter::timerCallback()
+void LatencyReporter::deliverWhenAsked()
+{
+    stopTimer();
+    handingOver.store (true);
+}
+
+void LatencyReporter::deliverPending()
 {
     const auto samples = pending.exchange (-1);
     if (samples >= 0)

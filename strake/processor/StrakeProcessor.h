@@ -117,6 +117,8 @@ public:
     bool undo();
     bool redo();
     const ProcessorOptions& getOptions() const noexcept { return options; }
+    // For a host that delivers latency changes on a clock of its own rather than JUCE's timer.
+    LatencyReporter& getLatencyReporter() noexcept { return latencyReporter; }
 
 private:
     static BusesProperties busesFor (const ProcessorOptions& options);

@@ -4,6 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
+
+namespace juce
+{
+// JUCE's own queue pump; the test build has no modal loops to run it through.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -337,6 +344,29 @@ TEST_F (BaseFixture, LatencyChangeWhileFullyBypassedReachesTheHost)
     product.latency = 200;
     harness::run (product, harness::signal (block), block);
     EXPECT_EQ (product.getLatencySamples(), 200);
+}
+
+// A host with a clock of its own (the live tool) takes a latency the audio thread found when it
+// asks, and JUCE's timer no longer wakes the message thread for it.
+TEST_F (BaseFixture, ALatencyFoundOnTheAudioThreadWaitsForTheHostThatAsks)
+{
+    auto& reporter = product.getLatencyReporter();
+    reporter.deliverWhenAsked();
+    product.latency = 200;
+    std::thread audio ([&] { harness::run (product, harness::signal (2 * block), block); });
+    audio.join();
+
+    // Ten of the timer's periods, with the message loop running.
+    const auto end = juce::Time::getMillisecondCounter() + 300;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    EXPECT_EQ (product.getLatencySamples(), 64);
+    EXPECT_TRUE (reporter.hasPending());
+
+    reporter.deliverPending();
+    EXPECT_EQ (product.getLatencySamples(), 200);
+    EXPECT_FALSE (reporter.hasPending());
 }
 
 TEST (BaseUnprepared, ABlockBeforePrepareOrAfterReleaseGivesTheInputBack)
