@@ -6,35 +6,23 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 
 namespace pallix
 {
-namespace
-{
-// KeyFilter's damping; its coefficients below are computed exactly as it computes them.
-constexpr float damping = 1.4142271f;
-} // namespace
-
 void KeyFilterBank::Stage::set (int lane, bool lowCut, float cutoffHz, double sampleRate)
 {
     // KeyFilter itself says whether this cutoff takes it out of the path.
-    gate::KeyFilter filter (lowCut ? gate::KeyFilter::Type::lowCut : gate::KeyFilter::Type::highCut);
+    const auto type = lowCut ? gate::KeyFilter::Type::lowCut : gate::KeyFilter::Type::highCut;
+    gate::KeyFilter filter (type);
     filter.prepare (sampleRate);
     filter.setCutoff (cutoffHz);
     if (! filter.isInPath())
         return;
 
-    const auto rate = (float) sampleRate;
-    const auto fc = juce::jmin (cutoffHz, 0.49f * rate);
-    const auto g = std::tan (juce::MathConstants<float>::pi * fc / rate);
-    a1[lane] = 1.0f / (1.0f + g * (g + damping));
-    a2[lane] = a1[lane] * g;
-    a3[lane] = a2[lane] * g;
-    m0[lane] = lowCut ? 1.0f : 0.0f;
-    m1[lane] = lowCut ? -damping : 0.0f;
-    m2[lane] = lowCut ? -1.0f : 1.0f;
+    const auto c = gate::KeyFilter::coefficientsFor (type, cutoffHz, sampleRate);
+    a1[lane] = c.a1, a2[lane] = c.a2, a3[lane] = c.a3;
+    m0[lane] = c.m0, m1[lane] = c.m1, m2[lane] = c.m2;
     inPath[lane] = -1;
     anyInPath = true;
 }
