@@ -106,14 +106,17 @@ bool readAgain (const juce::File& file, const Header& header, const GateChoice& 
     if (! trials && ! open)
         return true;
 
+    // The detector's key filters run in lanes the trials leave free.
     if (trials)
-        meter.startLowCutTrials();
+        meter.startLowCutTrials (open ? std::optional (OpenShare::keyCutoffs (choice, *settings)) : std::nullopt);
+    const KeyLevelMeter::AlongsideReader alongside = [&open] (const KeyFilterBank& filtered, std::size_t path, int count)
+    { open->process (filtered, path, count); };
     juce::StringArray warnings;
     const auto read = readThrough (file, warnings, [&] (const float* const* audio, int count)
     {
         if (trials)
-            meter.process (audio, count);
-        if (open)
+            meter.process (audio, count, alongside);
+        else
             open->process (audio, count);
     });
     if (! read)
