@@ -7,9 +7,28 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+ #define PALLIX_TARGET_AVX2 __attribute__ ((target ("avx2")))
+#else
+ #define PALLIX_TARGET_AVX2
+#endif
 
 namespace pallix
 {
+namespace
+{
+bool cpuHasAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports ("avx2") != 0;
+#else
+    return false;
+#endif
+}
+} // namespace
+
 void KeyFilterBank::Stage::set (int lane, bool lowCut, float cutoffHz, double sampleRate)
 {
     // KeyFilter itself says whether this cutoff takes it out of the path.
@@ -27,7 +46,7 @@ void KeyFilterBank::Stage::set (int lane, bool lowCut, float cutoffHz, double sa
     anyInPath = true;
 }
 
-KeyFilterBank::Lanes KeyFilterBank::Stage::tick (Lanes x) noexcept
+inline KeyFilterBank::Lanes KeyFilterBank::Stage::tick (Lanes x) noexcept
 {
     const auto d = x - s2;
     const auto band = a1 * s1 + a2 * d;
@@ -39,7 +58,7 @@ KeyFilterBank::Lanes KeyFilterBank::Stage::tick (Lanes x) noexcept
 }
 
 template <int channels, int numGroups>
-void KeyFilterBank::run (const float* const* input, int numSamples) noexcept
+inline void KeyFilterBank::run (const float* const* input, int numSamples) noexcept
 {
     // Every group in the one loop, with its states in locals clear of the stores below, so
     // that the groups' recursions overlap instead of waiting on one another.
@@ -88,20 +107,40 @@ void KeyFilterBank::run (const float* const* input, int numSamples) noexcept
     std::copy (local.begin(), local.end(), groups.begin());
 }
 
+template <int channels, int numGroups>
+void KeyFilterBank::runPlain (const float* const* input, int numSamples) noexcept
+{
+    run<channels, numGroups> (input, numSamples);
+}
+
+template <int channels, int numGroups>
+PALLIX_TARGET_AVX2 void KeyFilterBank::runAvx2 (const float* const* input, int numSamples) noexcept
+{
+    run<channels, numGroups> (input, numSamples);
+}
+
 template <int channels>
 void KeyFilterBank::runGroups (const float* const* input, int numSamples) noexcept
 {
+    const auto each = [&] (auto groupCount)
+    {
+        constexpr int count = decltype (groupCount)::value;
+        if (hasAvx2)
+            runAvx2<channels, count> (input, numSamples);
+        else
+            runPlain<channels, count> (input, numSamples);
+    };
     switch (groups.size())
     {
-        case 1: return run<channels, 1> (input, numSamples);
-        case 2: return run<channels, 2> (input, numSamples);
-        case 3: return run<channels, 3> (input, numSamples);
-        default: return run<channels, maximumGroups> (input, numSamples);
+        case 1: return each (std::integral_constant<int, 1>());
+        case 2: return each (std::integral_constant<int, 2>());
+        case 3: return each (std::integral_constant<int, 3>());
+        default: return each (std::integral_constant<int, maximumGroups>());
     }
 }
 
 KeyFilterBank::KeyFilterBank (double sampleRate, int channels, const std::vector<std::pair<float, float>>& cutoffs)
-    : numChannels (std::clamp (channels, 1, 2))
+    : numChannels (std::clamp (channels, 1, 2)), hasAvx2 (cpuHasAvx2())
 {
     // Lane l is channel l % numChannels of path l / numChannels; a group's width is even, so
     // every group reads the channels in the same order.
