@@ -4,6 +4,7 @@
 #include "cli/analysis/IntegratedLoudness.h"
 #include "cli/analysis/OpenShare.h"
 #include "cli/analysis/TruePeakMeter.h"
+#include "strake/processor/SampleSanitiser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,8 @@ namespace
 constexpr int blockSize = 4096;
 
 // Hands the file to `consume` block by block, through the renderer's own reader, whose
-// warnings land in `warnings`; false when the file cannot be read.
+// warnings land in `warnings`, cleaned as the processor cleans what it is handed, so a damaged
+// float file measures as it renders; false when the file cannot be read.
 template <typename Consume>
 bool readThrough (const juce::File& file, juce::StringArray& warnings, Consume&& consume)
 {
@@ -31,7 +33,10 @@ bool readThrough (const juce::File& file, juce::StringArray& warnings, Consume&&
         if (count < 0)
             return false;
         if (count > 0)
+        {
+            strake::sanitise (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), count);
             consume (buffer.getArrayOfReadPointers(), count);
+        }
         if (count < blockSize)
             break;
     }
@@ -101,14 +106,17 @@ bool readAgain (const juce::File& file, const Header& header, const GateChoice& 
     if (! trials && ! open)
         return true;
 
+    // The detector's key filters run in lanes the trials leave free.
     if (trials)
-        meter.startLowCutTrials();
+        meter.startLowCutTrials (open ? std::optional (OpenShare::keyCutoffs (choice, *settings)) : std::nullopt);
+    const KeyLevelMeter::AlongsideReader alongside = [&open] (const KeyFilterBank& filtered, std::size_t path, int count)
+    { open->process (filtered, path, count); };
     juce::StringArray warnings;
     const auto read = readThrough (file, warnings, [&] (const float* const* audio, int count)
     {
         if (trials)
-            meter.process (audio, count);
-        if (open)
+            meter.process (audio, count, alongside);
+        else
             open->process (audio, count);
     });
     if (! read)

@@ -4,6 +4,7 @@
 #include "gate/analysis/SettingsSuggestion.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace pallix
 {
@@ -15,8 +16,14 @@ class OpenShare
 public:
     OpenShare (double sampleRate, int numChannels, const GateChoice& choice, const SuggestedSettings& suggestion);
 
+    // The key filters it runs: a reading that filters other paths too can filter these with them.
+    static std::pair<float, float> keyCutoffs (const GateChoice& choice, const SuggestedSettings& suggestion);
+
     // The next samples of the audio (one or two channels).
     void process (const float* const* channels, int numSamples) noexcept;
+
+    // The next `numSamples` key peaks, which `filtered` has just made on `path` through keyCutoffs().
+    void process (const KeyFilterBank& filtered, std::size_t path, int numSamples) noexcept;
 
     double share() const { return total > 0 ? (double) open / (double) total : 0.0; }
 

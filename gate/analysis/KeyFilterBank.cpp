@@ -6,40 +6,47 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+ #define PALLIX_TARGET_AVX2 __attribute__ ((target ("avx2")))
+#else
+ #define PALLIX_TARGET_AVX2
+#endif
 
 namespace pallix
 {
 namespace
 {
-// KeyFilter's damping; its coefficients below are computed exactly as it computes them.
-constexpr float damping = 1.4142271f;
+bool cpuHasAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports ("avx2") != 0;
+#else
+    return false;
+#endif
+}
 } // namespace
 
 void KeyFilterBank::Stage::set (int lane, bool lowCut, float cutoffHz, double sampleRate)
 {
     // KeyFilter itself says whether this cutoff takes it out of the path.
-    gate::KeyFilter filter (lowCut ? gate::KeyFilter::Type::lowCut : gate::KeyFilter::Type::highCut);
+    const auto type = lowCut ? gate::KeyFilter::Type::lowCut : gate::KeyFilter::Type::highCut;
+    gate::KeyFilter filter (type);
     filter.prepare (sampleRate);
     filter.setCutoff (cutoffHz);
     if (! filter.isInPath())
         return;
 
-    const auto rate = (float) sampleRate;
-    const auto fc = juce::jmin (cutoffHz, 0.49f * rate);
-    const auto g = std::tan (juce::MathConstants<float>::pi * fc / rate);
-    a1[lane] = 1.0f / (1.0f + g * (g + damping));
-    a2[lane] = a1[lane] * g;
-    a3[lane] = a2[lane] * g;
-    m0[lane] = lowCut ? 1.0f : 0.0f;
-    m1[lane] = lowCut ? -damping : 0.0f;
-    m2[lane] = lowCut ? -1.0f : 1.0f;
+    const auto c = gate::KeyFilter::coefficientsFor (type, cutoffHz, sampleRate);
+    a1[lane] = c.a1, a2[lane] = c.a2, a3[lane] = c.a3;
+    m0[lane] = c.m0, m1[lane] = c.m1, m2[lane] = c.m2;
     inPath[lane] = -1;
     anyInPath = true;
 }
 
-KeyFilterBank::Lanes KeyFilterBank::Stage::tick (Lanes x) noexcept
+inline KeyFilterBank::Lanes KeyFilterBank::Stage::tick (Lanes x) noexcept
 {
     const auto d = x - s2;
     const auto band = a1 * s1 + a2 * d;
@@ -51,7 +58,7 @@ KeyFilterBank::Lanes KeyFilterBank::Stage::tick (Lanes x) noexcept
 }
 
 template <int channels, int numGroups>
-void KeyFilterBank::run (const float* const* input, int numSamples) noexcept
+inline void KeyFilterBank::run (const float* const* input, int numSamples) noexcept
 {
     // Every group in the one loop, with its states in locals clear of the stores below, so
     // that the groups' recursions overlap instead of waiting on one another.
@@ -100,20 +107,40 @@ void KeyFilterBank::run (const float* const* input, int numSamples) noexcept
     std::copy (local.begin(), local.end(), groups.begin());
 }
 
+template <int channels, int numGroups>
+void KeyFilterBank::runPlain (const float* const* input, int numSamples) noexcept
+{
+    run<channels, numGroups> (input, numSamples);
+}
+
+template <int channels, int numGroups>
+PALLIX_TARGET_AVX2 void KeyFilterBank::runAvx2 (const float* const* input, int numSamples) noexcept
+{
+    run<channels, numGroups> (input, numSamples);
+}
+
 template <int channels>
 void KeyFilterBank::runGroups (const float* const* input, int numSamples) noexcept
 {
+    const auto each = [&] (auto groupCount)
+    {
+        constexpr int count = decltype (groupCount)::value;
+        if (hasAvx2)
+            runAvx2<channels, count> (input, numSamples);
+        else
+            runPlain<channels, count> (input, numSamples);
+    };
     switch (groups.size())
     {
-        case 1: return run<channels, 1> (input, numSamples);
-        case 2: return run<channels, 2> (input, numSamples);
-        case 3: return run<channels, 3> (input, numSamples);
-        default: return run<channels, maximumGroups> (input, numSamples);
+        case 1: return each (std::integral_constant<int, 1>());
+        case 2: return each (std::integral_constant<int, 2>());
+        case 3: return each (std::integral_constant<int, 3>());
+        default: return each (std::integral_constant<int, maximumGroups>());
     }
 }
 
 KeyFilterBank::KeyFilterBank (double sampleRate, int channels, const std::vector<std::pair<float, float>>& cutoffs)
-    : numChannels (std::clamp (channels, 1, 2))
+    : numChannels (std::clamp (channels, 1, 2)), hasAvx2 (cpuHasAvx2())
 {
     // Lane l is channel l % numChannels of path l / numChannels; a group's width is even, so
     // every group reads the channels in the same order.

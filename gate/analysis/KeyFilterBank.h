@@ -49,7 +49,7 @@ private:
         bool anyInPath = false;
 
         void set (int lane, bool lowCut, float cutoffHz, double sampleRate);
-        Lanes tick (Lanes x) noexcept;
+        [[gnu::always_inline]] inline Lanes tick (Lanes x) noexcept;
     };
 
     // Four lanes: their low cut, then their high cut, and the sums of their paths.
@@ -63,11 +63,18 @@ private:
     static constexpr int maximumGroups = (maximumPaths * 2 + width - 1) / width;
 
     template <int numChannels, int numGroups>
-    void run (const float* const* channels, int numSamples) noexcept;
+    [[gnu::always_inline]] inline void run (const float* const* channels, int numSamples) noexcept;
+    // run() compiled for the instruction sets at hand: with AVX2's three-operand forms (never
+    // FMA, which would round differently) the groups' recursions need fewer register copies.
+    template <int numChannels, int numGroups>
+    void runPlain (const float* const* channels, int numSamples) noexcept;
+    template <int numChannels, int numGroups>
+    void runAvx2 (const float* const* channels, int numSamples) noexcept;
     template <int numChannels>
     void runGroups (const float* const* channels, int numSamples) noexcept;
 
     int numChannels;
+    bool hasAvx2;
     std::size_t stride; // paths per sample in `peaks`: the groups' lanes over the channels
     std::vector<Group> groups;
     std::vector<float> peaks;

@@ -157,13 +157,15 @@ void KeyLevelMeter::Windows::close (double meanSquare, float peak)
     }
 }
 
-void KeyLevelMeter::process (const float* const* channels, int numSamples)
+void KeyLevelMeter::process (const float* const* channels, int numSamples, const AlongsideReader& alongside)
 {
     for (int done = 0; done < numSamples;)
     {
         const auto count = std::min ({ KeyFilterBank::chunkSize, numSamples - done, windowLength - inWindow });
         const float* chunk[2] = { channels[0] + done, channels[numChannels - 1] + done };
         filters.process (chunk, count);
+        if (filtersAlongside && alongside)
+            alongside (filters, paths.size() - firstMeasured, count);
         done += count;
         inWindow += count;
         if (inWindow < windowLength)
@@ -176,13 +178,16 @@ void KeyLevelMeter::process (const float* const* channels, int numSamples)
     }
 }
 
-void KeyLevelMeter::startLowCutTrials()
+void KeyLevelMeter::startLowCutTrials (std::optional<std::pair<float, float>> alongside)
 {
     std::vector<std::pair<float, float>> cutoffs;
     for (size_t band = 1; band < bandsWhenTrying; ++band)
         cutoffs.push_back (bandCutoffs (band, lowCutHz, highCutHz));
     firstMeasured = paths.size();
     paths.resize (paths.size() + cutoffs.size());
+    filtersAlongside = alongside.has_value();
+    if (alongside)
+        cutoffs.push_back (*alongside);
     filters = KeyFilterBank (sampleRate, numChannels, cutoffs);
     inWindow = 0;
 }

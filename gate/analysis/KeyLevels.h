@@ -4,6 +4,7 @@
 #include "gate/dsp/Levels.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -58,8 +59,12 @@ public:
     // (a third of the work) lowCutHz stays 0 and only floorLowShare tells a low floor.
     KeyLevelMeter (double sampleRate, int numChannels, float lowCutHz, float highCutHz, bool tryLowCuts = false);
 
+    // What reads the path filtered alongside the low cut trials (see startLowCutTrials), chunk by
+    // chunk: the bank that has just filtered the chunk, the path's index in it and the chunk's length.
+    using AlongsideReader = std::function<void (const KeyFilterBank& filtered, std::size_t path, int numSamples)>;
+
     // Feeds the next samples of the audio (one or two channels) as the key.
-    void process (const float* const* channels, int numSamples);
+    void process (const float* const* channels, int numSamples, const AlongsideReader& alongside = {});
 
     // One window measured elsewhere (Learn's tap on the audio thread), as process() closes
     // one: the key's mean square and peak, then each band's mean square, in bandCutoffs order.
@@ -73,8 +78,10 @@ public:
     KeyLevels levelsThrough (float trialCutHz) const;
 
     // Without tryLowCuts, for a second reading of the same audio: from here on process()
-    // measures the key through each of lowCutsTried alone, and result() names the best.
-    void startLowCutTrials();
+    // measures the key through each of lowCutsTried alone, and result() names the best. The
+    // filters can run one more path (low and high cut) for another reader in the lanes the
+    // trials leave free, so the reading needs no filters of its own.
+    void startLowCutTrials (std::optional<std::pair<float, float>> alongside = std::nullopt);
 
     // The key filters of band `band`: [0] below lowFloorHz, then one per entry of lowCutsTried.
     static std::pair<float, float> bandCutoffs (size_t band, float lowCutHz, float highCutHz);
@@ -102,6 +109,7 @@ private:
     std::vector<Windows> paths;
     // The paths process() measures, from this one on, through `filters`.
     size_t firstMeasured = 0;
+    bool filtersAlongside = false; // the bank's last path, for process()'s reader
     KeyFilterBank filters;
     int inWindow = 0;
 };

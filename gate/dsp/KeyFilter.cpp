@@ -42,20 +42,20 @@ void KeyFilter::changeCutoff (float cutoffHz) noexcept
     cachedCutoff = cutoffHz;
     inPath = ! isOutOfPathAt (cutoffHz);
 
+    const auto c = coefficientsFor (type, cutoffHz, sampleRate);
+    a1 = c.a1, a2 = c.a2, a3 = c.a3;
+    m0 = c.m0, m1 = c.m1, m2 = c.m2;
+}
+
+KeyFilter::Coefficients KeyFilter::coefficientsFor (Type type, float cutoffHz, double sampleRate) noexcept
+{
     const auto rate = (float) sampleRate;
     const auto fc = juce::jmin (cutoffHz, 0.49f * rate);
     const auto g = std::tan (juce::MathConstants<float>::pi * fc / rate);
-    a1 = 1.0f / (1.0f + g * (g + damping));
-    a2 = a1 * g;
-    a3 = a2 * g;
-
+    const auto a1 = 1.0f / (1.0f + g * (g + damping));
+    const auto a2 = a1 * g;
     if (type == Type::lowCut)
-    {
-        m0 = 1.0f, m1 = -damping, m2 = -1.0f;
-    }
-    else
-    {
-        m0 = 0.0f, m1 = 0.0f, m2 = 1.0f;
-    }
+        return { a1, a2, a2 * g, 1.0f, -damping, -1.0f };
+    return { a1, a2, a2 * g, 0.0f, 0.0f, 1.0f };
 }
 } // namespace gate

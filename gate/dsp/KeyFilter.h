@@ -31,6 +31,14 @@ public:
 
     bool isInPath() const noexcept { return inPath; }
 
+    // The recursion's coefficients at a cutoff: what the filter itself computes, for code that
+    // runs the same recursion elsewhere and must match it to the bit.
+    struct Coefficients
+    {
+        float a1, a2, a3, m0, m1, m2;
+    };
+    static Coefficients coefficientsFor (Type type, float cutoffHz, double sampleRate) noexcept;
+
     // Filters a stretch of one or two channels in place. Both channels run in one loop, with
     // the states in registers, so their two recursions overlap instead of waiting in turn.
     void process (float* const* channels, int numChannels, int numSamples) noexcept

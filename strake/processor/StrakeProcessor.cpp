@@ -3,49 +3,18 @@
 #include "strake/processor/MessageThread.h"
 #include "strake/processor/PluginState.h"
 #include "strake/processor/SafeText.h"
+#include "strake/processor/SampleSanitiser.h"
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
 
-#if JUCE_USE_SSE_INTRINSICS
- #include <emmintrin.h>
-#endif
-
 namespace strake
 {
 namespace
 {
-constexpr float largestSample = 1000000.0f;
 constexpr juce::uint32 declickWindowMs = 100;
 constexpr juce::uint32 longPauseMs = 250;
-
-// NaN and infinities become 0, magnitudes beyond largestSample are clamped. x - x is 0 for every
-// finite x and NaN otherwise; on x86 the whole test and clamp is five vector instructions.
-void sanitise (juce::AudioBuffer<float>& buffer) noexcept
-{
-    const auto numSamples = buffer.getNumSamples();
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        auto* data = buffer.getWritePointer (c);
-        int i = 0;
-#if JUCE_USE_SSE_INTRINSICS
-        const auto top = _mm_set1_ps (largestSample), bottom = _mm_set1_ps (-largestSample);
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            const auto x = _mm_loadu_ps (data + i);
-            const auto finite = _mm_cmpeq_ps (_mm_sub_ps (x, x), _mm_setzero_ps());
-            _mm_storeu_ps (data + i, _mm_and_ps (finite, _mm_min_ps (_mm_max_ps (x, bottom), top)));
-        }
-#endif
-        for (; i < numSamples; ++i)
-        {
-            const auto x = data[i];
-            const auto clamped = std::min (std::max (x, -largestSample), largestSample);
-            data[i] = x - x == 0.0f ? clamped : 0.0f;
-        }
-    }
-}
 
 juce::uint32 readClock() noexcept
 {

@@ -6,6 +6,7 @@
 #include "cli/analysis/TruePeakMeter.h"
 
 #include <complex>
+#include <limits>
 
 namespace
 {
@@ -578,6 +579,41 @@ TEST_F (AnalyzeCommandLine, ATruncatedFileIsMeasuredAsFarAsItGoesWithAWarning)
 
     const auto table = PallixCommand::run (folder, { "analyze", "cut.wav" });
     EXPECT_TRUE (table.output.contains ("  warning: " + report[0]["warnings"][0].toString())) << table.output;
+}
+
+// A float file's NaNs, infinities and wild values are measured as the processor cleans them
+// (0, and at most a million), so every figure is that of the cleaned file and none is null.
+TEST_F (AnalyzeCommandLine, DamagedFloatSamplesAreMeasuredAsTheProcessorCleansThem)
+{
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        int channel, sample;
+        float damaged, cleaned;
+    } damage[] = {
+        { 0, 1000, infinity, 0.0f },
+        { 1, 3000, -infinity, 0.0f },
+        { 0, 50000, std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { 1, 90000, 3.0e7f, 1.0e6f },
+    };
+    auto damaged = speechOverFloor (-55.0f, 9).audio, cleaned = damaged;
+    for (const auto& d : damage)
+    {
+        damaged.setSample (d.channel, d.sample, d.damaged);
+        cleaned.setSample (d.channel, d.sample, d.cleaned);
+    }
+    ASSERT_TRUE (writeAudioFile (file ("damaged.wav"), damaged, rate, 32));
+    ASSERT_TRUE (writeAudioFile (file ("cleaned.wav"), cleaned, rate, 32));
+
+    auto report = analyzeJson ({ "damaged.wav", "cleaned.wav" });
+    ASSERT_EQ (report.size(), 2) << juce::JSON::toString (report);
+    for (auto& row : *report.getArray())
+        for (const auto* name : { "file", "path" })
+            row.getDynamicObject()->removeProperty (name);
+    EXPECT_EQ (juce::JSON::toString (report[0]), juce::JSON::toString (report[1]));
+    for (const auto* field : { "samplePeakDb", "truePeakDb", "loudnessLufs" })
+        EXPECT_TRUE (report[0][field].isDouble()) << field;
+    EXPECT_TRUE (report[0]["suggestion"]["openShare"].isDouble()) << juce::JSON::toString (report[0]);
 }
 
 TEST_F (AnalyzeCommandLine, AutoThresholdFollowsEachFileAndRefusesWhatItCannotMeasure)

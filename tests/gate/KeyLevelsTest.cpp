@@ -130,8 +130,9 @@ TEST (KeyLevels, FilterBankLanesEqualEachKeyPathToTheBit)
     }
 }
 
-// A second reading for the trial low cuts gives what one reading with them gives; and the
-// levels through a trial cut are those a meter set to that cut reads.
+// A second reading for the trial low cuts gives what one reading with them gives, with or
+// without another path filtered alongside; and the levels through a trial cut are those a
+// meter set to that cut reads.
 TEST (KeyLevels, TrialLowCutsReadLaterOrThroughOneCutAsAMeterOfTheirOwn)
 {
     for (const auto channels : { 1, 2 })
@@ -149,11 +150,36 @@ TEST (KeyLevels, TrialLowCutsReadLaterOrThroughOneCutAsAMeterOfTheirOwn)
         twice.startLowCutTrials();
         twice.process (in, length);
 
+        // A path filtered alongside the trials leaves them as they were and comes out as its
+        // own key path would make it.
+        pallix::KeyLevelMeter alongside (rate, channels, 20.0f, 20000.0f);
+        alongside.process (in, length);
+        alongside.startLowCutTrials (std::pair { 120.0f, 4000.0f });
+        std::vector<float> peaks;
+        alongside.process (in, length, [&peaks] (const pallix::KeyFilterBank& filtered, std::size_t path, int count)
+        {
+            for (int i = 0; i < count; ++i)
+                peaks.push_back (filtered.peak (i, path));
+        });
+
         const auto tried = once.result();
         ASSERT_TRUE (tried.floorIsLow());
         ASSERT_GT (tried.lowCutHz, 0.0f);
         EXPECT_EQ (first.lowCutHz, 0.0f);
         expectSameLevels (twice.result(), tried);
+        expectSameLevels (alongside.result(), tried);
+
+        gate::KeyPath keyPath;
+        keyPath.prepare (rate);
+        keyPath.setCutoffs (120.0f, 4000.0f);
+        auto key = audio;
+        float* keys[2] = { key[0].data(), key[(size_t) channels - 1].data() };
+        keyPath.filter (keys, channels, length);
+        ASSERT_EQ ((int) peaks.size(), length);
+        auto mismatches = 0;
+        for (int i = 0; i < length; ++i)
+            mismatches += sameBits (peaks[(size_t) i], std::max (std::abs (keys[0][i]), std::abs (keys[channels - 1][i]))) ? 0 : 1;
+        EXPECT_EQ (mismatches, 0);
 
         pallix::KeyLevelMeter cut (rate, channels, tried.lowCutHz, 20000.0f);
         cut.process (in, length);

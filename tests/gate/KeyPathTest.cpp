@@ -133,6 +133,44 @@ TEST (KeyFilter, HighCutAboveTheNyquistGuardIsComputedAtTheGuard)
     }
 }
 
+// The coefficients handed out for other code's copies of the recursion are the filter's own:
+// the recursion run by hand with them equals the filter to the bit, the Nyquist guard included.
+TEST (KeyFilter, ItsCoefficientsRunByHandEqualTheFilterToTheBit)
+{
+    const struct
+    {
+        KeyFilter::Type type;
+        float cutoffHz;
+        double sampleRate;
+    } cases[] = {
+        { KeyFilter::Type::lowCut, 100.0f, 48000.0 },   { KeyFilter::Type::lowCut, 400.0f, 44100.0 },
+        { KeyFilter::Type::lowCut, 2000.0f, 96000.0 },  { KeyFilter::Type::highCut, 150.0f, 48000.0 },
+        { KeyFilter::Type::highCut, 4000.0f, 44100.0 }, { KeyFilter::Type::highCut, 19000.0f, 32000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.cutoffHz) + " Hz at " + juce::String (c.sampleRate));
+        KeyFilter filter (c.type);
+        filter.prepare (c.sampleRate);
+        filter.setCutoff (c.cutoffHz);
+        const auto k = KeyFilter::coefficientsFor (c.type, c.cutoffHz, c.sampleRate);
+
+        juce::Random random (3);
+        float s1 = 0.0f, s2 = 0.0f;
+        for (int i = 0; i < 2000; ++i)
+        {
+            const auto x = random.nextFloat() - 0.5f;
+            const auto d = x - s2;
+            const auto band = k.a1 * s1 + k.a2 * d;
+            const auto low = s2 + k.a2 * s1 + k.a3 * d;
+            s1 = 2.0f * band - s1;
+            s2 = 2.0f * low - s2;
+            const auto expected = k.m0 * x + k.m1 * band + k.m2 * low;
+            ASSERT_EQ (step (filter, x), expected) << i;
+        }
+    }
+}
+
 TEST (KeyPath, AnImpulseHoldsTheWindowForExactlyItsLengthAndTheEnvelopeDecaysBy1OverEPer8ms)
 {
     gate::KeyPath path;
