@@ -2,6 +2,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "support/BareXServer.h"
+#include "support/MessageLoop.h"
 #include "support/StateFiles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,40 +12,6 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <thread>
-
-namespace juce
-{
-// JUCE's own step of the message loop on Linux and Windows; the product builds without modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-// Delivers every message already posted: async calls, change broadcasts, modal results.
-inline void deliverMessages()
-{
-    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
-}
-
-// Runs the message loop for a while, so timers fire.
-inline void runMessagesFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-}
-
-// Runs the message loop until the condition holds or the time is up, so a loaded machine
-// (a parallel test run) does not fail a check that only waits for a paint.
-template <typename Condition>
-bool runMessagesUntil (Condition&& condition, int timeoutMilliseconds = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        runMessagesFor (10);
-    return condition();
-}
 
 // A mouse that acts through the window's peer, as the operating system would: hit testing,
 // modal blocking and global mouse listeners all take part.

@@ -8,14 +8,9 @@
 #include "strake/processor/Params.h"
 #include "strake/umbra/PearlKnobPainter.h"
 #include "strake/umbra/ShadowCache.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
-
-namespace juce
-{
-// JUCE's own queue pump; the test build has no modal loops to run it through.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 using namespace strake;
 
@@ -119,12 +114,6 @@ void drag (GateKnob& k, float dx, float dy, juce::ModifierKeys mods = leftButton
     k.knob.mouseDrag (dragEvent (k.knob, grip, grip.translated (dx, dy), mods));
 }
 
-void runMessageLoopBriefly()
-{
-    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
 } // namespace
 
 TEST (Knob, DragStartsOnTheThirdPixel)
@@ -462,7 +451,7 @@ TEST (Knob, TextEntryCommitsOnReturnAndClosesLater)
 
     entry->setText ("-6");
     entry->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    runMessageLoopBriefly();
+    deliverMessages();
     EXPECT_EQ (k.knob.getParameter().getCurrentValueAsText(), "-6.0 dB");
     EXPECT_EQ (k.knob.getTextEntry(), nullptr);
     EXPECT_FALSE (k.knob.getOutsideClickWatcher().isRegistered());
@@ -471,7 +460,7 @@ TEST (Knob, TextEntryCommitsOnReturnAndClosesLater)
     ASSERT_NE (k.knob.getTextEntry(), nullptr);
     k.knob.getTextEntry()->setText ("-3");
     k.knob.getTextEntry()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    runMessageLoopBriefly();
+    deliverMessages();
     EXPECT_EQ (k.knob.getTextEntry(), nullptr);
     EXPECT_EQ (k.knob.getParameter().getCurrentValueAsText(), "-6.0 dB") << "escape does not commit";
 }
@@ -485,7 +474,7 @@ TEST (Knob, ClickOutsideClosesTheEntry)
     // the desktop would forward to it.
     const auto clickOn = [&k] (juce::Component& target) {
         k.knob.getOutsideClickWatcher().mouseDown (mouseEventFor (target, { 2.0f, 2.0f }));
-        runMessageLoopBriefly();
+        deliverMessages();
     };
 
     k.knob.mouseDoubleClick (mouseEventFor (k.knob, grip, {}, 2));
@@ -500,7 +489,7 @@ TEST (Knob, ClickOutsideClosesTheEntry)
 
     k.knob.showTextEntry();
     k.knob.setEnabled (false);
-    runMessageLoopBriefly();
+    deliverMessages();
     EXPECT_EQ (k.knob.getTextEntry(), nullptr) << "disabling closes the entry";
 
     k.knob.setEnabled (true);

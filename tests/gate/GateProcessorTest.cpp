@@ -1,18 +1,13 @@
 #include "GateRig.h"
 #include "gate/dsp/KeyFilter.h"
 #include "gate/dsp/Levels.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <thread>
-
-namespace juce
-{
-// JUCE's own queue pump; the test build has no modal loops to run it through.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -454,10 +449,7 @@ TEST (GatePipeline, AnAutomatedLookaheadReachesTheHostFromTheMessageThread)
     EXPECT_TRUE (host.heard.empty()) << "the audio thread told the host itself";
 
     // The timer's period is 30 ms; a busy machine may hold the message thread far longer.
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (host.heard.empty() && juce::Time::getMillisecondCounter() < deadline)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    runMessagesUntil ([&] { return ! host.heard.empty(); }, 10000);
     rig.processor.removeListener (&host);
 
     ASSERT_EQ (host.heard.size(), 1u);

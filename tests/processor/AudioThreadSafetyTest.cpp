@@ -1,6 +1,7 @@
 #include "gate/GateProcessor.h"
 #include "gate/editor/GateEditor.h"
 #include "support/AudioThreadWatch.h"
+#include "support/MessageLoop.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,6 @@
 #include <functional>
 #include <iostream>
 #include <thread>
-
-namespace juce
-{
-// JUCE's own queue pump; the test build has no modal loops to run it through.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 // The gate rendering on an audio thread of its own, paced like a host's, while the message thread
 // does what users do. Inside processBlock nothing may allocate, free or wait on a lock; the
@@ -99,15 +94,6 @@ struct Scenario
     // What the host sends each block; more than it prepared for in some offline bounces.
     int blockLength = blockSize;
 };
-
-// Lets timers fire and the editor paint, as the message thread does between a user's actions.
-void runMessageLoopFor (std::chrono::milliseconds duration)
-{
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-}
 
 void edit (gate::GateProcessor& processor, const char* id, float normalised)
 {
@@ -208,7 +194,7 @@ TEST (AudioThreadSafety, ProcessBlockNeitherAllocatesNorLocksInAnySession)
                 scenario.userRound (processor, round);
             if (editor != nullptr)
                 editor->draw();
-            runMessageLoopFor (std::chrono::milliseconds (20));
+            runMessagesFor (20);
         }
         const auto counts = audio.finish (1000);
 

@@ -1,3 +1,4 @@
+#include "support/MessageLoop.h"
 #include "support/ProcessorHarness.h"
 #include "support/TestProduct.h"
 
@@ -5,12 +6,6 @@
 
 #include <limits>
 #include <thread>
-
-namespace juce
-{
-// JUCE's own queue pump; the test build has no modal loops to run it through.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -356,11 +351,7 @@ TEST_F (BaseFixture, ALatencyFoundOnTheAudioThreadWaitsForTheHostThatAsks)
     std::thread audio ([&] { harness::run (product, harness::signal (2 * block), block); });
     audio.join();
 
-    // Ten of the timer's periods, with the message loop running.
-    const auto end = juce::Time::getMillisecondCounter() + 300;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    runMessagesFor (300); // ten of the timer's periods
     EXPECT_EQ (product.getLatencySamples(), 64);
     EXPECT_TRUE (reporter.hasPending());
 
